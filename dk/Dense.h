@@ -1,0 +1,31 @@
+#pragma once
+// Dense kernels with partial pivoting. Every one rejects a pivot whose magnitude is below PIVOT_MIN instead of
+// dividing by it; the matrix contents are then undefined. None checks for NaN or infinity: they propagate.
+#include "dk/Mat.h"
+
+#include <cstdint>
+
+namespace dk {
+
+inline constexpr double PIVOT_MIN = 1e-300;
+
+// Gauss-Jordan inverse in place; m is n x n with n = rows. An empty matrix inverts to itself.
+// Allocates (its identity); compile time only.
+bool invert(Mat& m);
+
+// P * A = L * U in place (row-major, stride n), interchanges recorded in piv as LAPACK's getrf does.
+bool luAny(int n, double* a, std::int32_t* piv) noexcept;
+
+// b <- A^-1 * b from the factors of luAny.
+void lusAny(int n, double const* lu, std::int32_t const* piv, double* b) noexcept;
+
+// x <- A^-1 * x by Gaussian elimination on the augmented system; A (m x m, row-major) is destroyed.
+bool gaussSolve(int m, double* A, double* x) noexcept;
+
+// The general loops, without size specialisation. Same arithmetic as the functions above, bit for bit;
+// exposed so that the specialised code can be checked against them.
+bool luGeneral(int n, double* a, std::int32_t* piv) noexcept;
+void lusGeneral(int n, double const* lu, std::int32_t const* piv, double* b) noexcept;
+bool gaussGeneral(int m, double* A, double* x) noexcept;
+
+} // namespace dk

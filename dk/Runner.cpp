@@ -1,0 +1,416 @@
+// Per-sample solver. set() sizes every buffer; step() and everything it calls work in place and allocate
+// nothing (probeI is resized only when the owner changed probeCaps).
+#include "dk/Runner.h"
+
+#include "dk/Dense.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dk {
+namespace {
+
+constexpr int JAC_STRIDE = 16;      // jac row of port q starts at 16 q
+constexpr double DIVERGED = 1e30;   // a residual at or above this (or NaN) counts as divergence
+
+// Largest |v[P[j]] - pred[P[j]]|, written to resid; NaN if any entry is NaN.
+inline double residual(int m, std::int32_t const* P, double const* v, double const* pred, double* resid) noexcept
+{
+    double e = 0.0;
+    bool nan = false;
+    for (int j = 0; j < m; ++j) {
+        double const r = v[P[j]] - pred[P[j]];
+        resid[j] = r;
+        double const a = std::fabs(r);
+        nan |= a != a;
+        e = a > e ? a : e;
+    }
+    return nan ? std::nan("") : e;
+}
+
+} // namespace
+
+void Runner::set(Sys const& s)
+{
+    bool const keepX = !x.empty() && x.size() == std::size_t(s.nx);
+    sys = s;
+    if (!keepX)
+        x.assign(std::size_t(s.nx), 0.0);
+    if (allowDense) {
+        sys.csrP.fin(sys.csrP.cols, true);
+        sys.csrPI.fin(sys.csrPI.cols, true);
+        sys.csrX.fin(sys.csrX.cols, true);
+        sys.csrY.fin(sys.csrY.cols, true);
+    }
+    std::size_t const np = std::size_t(s.np);
+    std::size_t const nx = std::size_t(s.nx);
+    if (v.size() != np) {
+        v.assign(np, 0.0);
+        i.assign(np, 0.0);
+    }
+    vx.assign(nx, 0.0);
+    p.assign(np, 0.0);
+    J.assign(np * np, 0.0);
+    d.assign(np, 0.0);
+    vOld.assign(np, 0.0);
+    resid.assign(np, 0.0);
+    pred.assign(np, 0.0);
+    iOld.assign(np, 0.0);
+    if (jac.size() != JAC_STRIDE * np)
+        jac.assign(JAC_STRIDE * np, 0.0);
+    vPrev = v;
+
+    int G = 0;
+    for (std::size_t k = 0; k < devs.size(); ++k)
+        G = std::max(G, (k < groupOf.size() ? std::max(groupOf[k], 0) : 0) + 1);
+    stageGroups = G;
+    groupDevs.assign(std::size_t(G) + 1, {});
+    groupPorts.assign(std::size_t(G) + 1, {});
+    blocks.assign(std::size_t(G) + 1, {});
+    int maxPorts = 0;
+    for (std::size_t k = 0; k < devs.size(); ++k) {
+        Dev const& dv = devs[k];
+        int const g = k < groupOf.size() ? std::max(groupOf[k], 0) : 0;
+        maxPorts = std::max(maxPorts, int(dv.nPorts));
+        for (int target : {g, G}) {
+            groupDevs[target].push_back(std::int32_t(k));
+            for (int q = 0; q < dv.nPorts; ++q)
+                groupPorts[target].push_back(dv.firstPort + q);
+            blocks[target].push_back({dv.firstPort, dv.nPorts});
+        }
+    }
+    devJac.assign(std::size_t(std::max(JAC_STRIDE, maxPorts * maxPorts)), 0.0);
+
+    intDevs.clear();
+    for (std::size_t k = 0; k < devs.size(); ++k)
+        if (devs[k].integrate) {
+            intDevs.push_back(std::int32_t(k));
+            devs[k].halfT = sys.T * 0.5;
+        }
+
+    z.assign(std::size_t(s.nx + s.nu + s.np), 0.0);
+    piTmp.assign(np, 0.0);
+    lu.assign(std::size_t(G) + 1, {});
+    piv.assign(std::size_t(G) + 1, {});
+    luValid.assign(std::size_t(G) + 1, 0);
+    for (int g = 0; g <= G; ++g) {
+        std::size_t const m = groupPorts[g].size();
+        lu[g].assign(m * m, 0.0);
+        piv[g].assign(m, 0);
+    }
+    std::size_t maxW = 0;
+    for (Mat const& Gm : sys.gl)
+        maxW = std::max(maxW, std::size_t(Gm.rows));
+    wScratch.assign(maxW, 0.0);
+    probeI.assign(probeCaps.size(), 0.0);
+}
+
+void Runner::evalDevice(int k) noexcept
+{
+    Dev const& dv = devs[std::size_t(k)];
+    int const fp = dv.firstPort;
+    int const n = dv.nPorts;
+    if (fn == nullptr || n <= 0)
+        return;
+    double* dj = devJac.data();
+    fn(dv, v.data() + fp, i.data() + fp, dj);
+    double* row = jac.data() + std::size_t(JAC_STRIDE) * std::size_t(fp);
+    for (int r = 0; r < n; ++r, row += JAC_STRIDE)
+        for (int c = 0; c < n; ++c)
+            row[c] = dj[r * n + c];
+}
+
+void Runner::evalAll() noexcept
+{
+    int const nd = int(devs.size());
+    for (int k = 0; k < nd; ++k)
+        evalDevice(k);
+    // pred = p + Hpi i
+    int const np = sys.np;
+    sys.csrPI.apply(i.data(), piTmp.data());
+    for (int k = 0; k < np; ++k)
+        pred[k] = p[k] + piTmp[k];
+}
+
+void Runner::updateCurrents(int g) noexcept
+{
+    std::vector<std::int32_t> const& P = groupPorts[std::size_t(g)];
+    int const m = int(P.size());
+    for (int j = 0; j < m; ++j)
+        iOld[P[j]] = i[P[j]];
+    for (std::int32_t k : groupDevs[std::size_t(g)])
+        evalDevice(k);
+    // pred += Hpi[:, q] * (i[q] - iOld[q]) for every changed port current, keeping pred = p + Hpi i.
+    int const np = sys.np;
+    double* pr = pred.data();
+    for (int j = 0; j < m; ++j) {
+        int const q = P[j];
+        double const di = i[q] - iOld[q];
+        if (di == 0.0)
+            continue;
+        double const* h = sys.HpiT.row(q);
+        for (int k = 0; k < np; ++k)
+            pr[k] += h[k] * di;
+    }
+}
+
+void Runner::buildA(int g, double* A) const noexcept
+{
+    std::vector<std::int32_t> const& P = groupPorts[std::size_t(g)];
+    std::vector<Blk> const& B = blocks[std::size_t(g)];
+    int const m = int(P.size());
+    int const np = sys.np;
+    double const* Hpi = sys.Hpi.data.data();
+    double const* jc = jac.data();
+    for (int j = 0; j < m; ++j) {
+        int const O = P[j];
+        double const* h = Hpi + std::size_t(O) * std::size_t(np);
+        double* row = A + std::size_t(j) * std::size_t(m);
+        int col = 0;
+        for (Blk const& b : B) {
+            int const c = b.firstPort;
+            int const n = b.nPorts;
+            // J[j][col + t] = delta(O, c + t) - sum_s Hpi[O][c + s] * jac[c + s][t]
+            for (int t = 0; t < n; ++t) {
+                double s = h[c] * jc[JAC_STRIDE * c + t];
+                for (int u = 1; u < n; ++u)
+                    s += h[c + u] * jc[JAC_STRIDE * (c + u) + t];
+                row[col + t] = (O == c + t ? 1.0 : 0.0) - s;
+            }
+            col += n;
+        }
+    }
+}
+
+double Runner::solveGroup(int g) noexcept
+{
+    std::vector<std::int32_t> const& Pv = groupPorts[std::size_t(g)];
+    int const m = int(Pv.size());
+    if (maxNewton <= 0 || m == 0)
+        return 0.0;
+    std::int32_t const* P = Pv.data();
+    bool const luMode = !robust && (luAlways || (luPerSample && m >= luMinSize));
+    double e0 = 0.0;
+    double ePrev = 0.0;
+    bool builtLast = false;
+    for (int k = 0;; ) {
+        double const e = residual(m, P, v.data(), pred.data(), resid.data());
+        if (k == 0)
+            e0 = e;
+        if (!(e < DIVERGED)) {
+            ++failures;
+            if (luMode)
+                luValid[g] = 0;
+            return e;
+        }
+        if (e < tol)
+            return e0;
+        for (int j = 0; j < m; ++j)
+            d[j] = -resid[j];
+        if (luMode) {
+            if (k > 0 && !builtLast && e > luRefresh * ePrev)
+                luValid[g] = 0;
+            ePrev = e;
+            double* f = lu[g].data();
+            std::int32_t* pv = piv[g].data();
+            builtLast = false;
+            if (luValid[g]) {
+                ++luReuses;
+            } else {
+                buildA(g, f);
+                if (!luAny(m, f, pv)) {
+                    ++failures;
+                    return e0;
+                }
+                luValid[g] = 1;
+                ++luBuilds;
+                builtLast = true;
+            }
+            lusAny(m, f, pv, d.data());
+        } else {
+            buildA(g, J.data());
+            if (!gaussSolve(m, J.data(), d.data())) {
+                ++failures;
+                return e0;
+            }
+        }
+        double dmax = 0.0;
+        for (int j = 0; j < m; ++j)
+            dmax = std::max(dmax, std::fabs(d[j]));
+        double const scale = dmax > maxStep ? maxStep / dmax : 1.0;
+        if (robust && !luMode)
+            dampedStep(g, m, P, scale, e);
+        else {
+            for (int j = 0; j < m; ++j)
+                v[P[j]] += scale * d[j];
+            updateCurrents(g);
+        }
+        ++k;
+        ++iterations;
+        if (k >= maxNewton)
+            return e0;
+    }
+}
+
+// Line search: halve the step until the residual drops below e, at most six tries (last factor 1/32).
+void Runner::dampedStep(int g, int m, std::int32_t const* P, double scale, double e) noexcept
+{
+    for (int j = 0; j < m; ++j)
+        vOld[j] = v[P[j]];
+    double factor = 1.0;
+    for (int t = 0; t < 6; ++t) {
+        double const f = scale * factor;
+        for (int j = 0; j < m; ++j)
+            v[P[j]] = vOld[j] + f * d[j];
+        updateCurrents(g);
+        double en = 0.0;
+        for (int j = 0; j < m; ++j)
+            en = std::max(en, std::fabs(v[P[j]] - pred[P[j]]));
+        if (en < e)
+            return;
+        factor *= 0.5;
+    }
+}
+
+// Phase 1: sweeps over the stage groups. True when one sweep found every group within tol on entry.
+bool Runner::sweepStages() noexcept
+{
+    int const sweeps = std::max(maxSweeps, 0);
+    for (int s = 0; s < sweeps; ++s) {
+        bool converged = true;
+        for (int g = 0; g < stageGroups; ++g)
+            if (!(solveGroup(g) < tol))
+                converged = false;
+        if (converged) {
+            lastIterations = s;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Phase 2, then the damped rescue from the previous sample's solution.
+void Runner::fallBack() noexcept
+{
+    int const sweeps = std::max(maxSweeps, 0);
+    int const globals = std::max(maxGlobal, 0);
+    robust = robustGlobal;
+    for (int t = 0; t < globals; ++t)
+        if (solveGroup(stageGroups) < tol) {
+            robust = false;
+            lastIterations = sweeps + t;
+            return;
+        }
+    robust = false;
+    std::copy(vPrev.begin(), vPrev.end(), v.begin());
+    evalAll();
+    int const keepNewton = maxNewton;
+    double const keepStep = maxStep;
+    robust = true;
+    maxNewton = 60;
+    maxStep = 10.0;
+    int calls = 0;
+    bool ok = false;
+    while (calls < 4 && !ok) {
+        ++calls;
+        ok = solveGroup(stageGroups) < tol;
+    }
+    robust = false;
+    maxNewton = keepNewton;
+    maxStep = keepStep;
+    lastIterations = sweeps + globals + calls;
+    if (!ok)
+        ++failures;
+}
+
+void Runner::step(double const* in, double* out) noexcept
+{
+    int const nx = sys.nx;
+    int const nu = sys.nu;
+    int const np = sys.np;
+    if (!sys.ready) {
+        // Nothing was compiled: report silence and a failure, leave the state alone.
+        std::fill(out, out + sys.ny, 0.0);
+        ++failures;
+        return;
+    }
+    if (luPerSample)
+        std::fill(luValid.begin(), luValid.end(), 0);
+
+    double* zp = z.data();
+    std::copy(x.begin(), x.end(), zp);
+    std::copy(in, in + nu, zp + nx);
+    sys.csrP.apply(zp, p.data());
+
+    // Linear extrapolation from the last two samples.
+    for (int q = 0; q < np; ++q) {
+        double const t = v[q];
+        v[q] = 2.0 * t - vPrev[q];
+        vPrev[q] = t;
+    }
+    evalAll();
+
+    iterations = 0;
+    if (!sweepStages())
+        fallBack();
+
+    integrate();
+
+    std::copy(i.begin(), i.end(), zp + nx + nu);
+    sys.csrX.apply(zp, vx.data());
+    sys.csrY.apply(zp, out);
+
+    probe();
+    advance();
+}
+
+void Runner::integrate() noexcept
+{
+    for (std::int32_t k : intDevs) {
+        Dev& dv = devs[std::size_t(k)];
+        double const vNow = v[dv.firstPort];
+        double const s = (dv.vLast + vNow) * dv.halfT;
+        int const nClip = std::clamp(dv.nClip, 0, 8);
+        for (int c = 0; c < nClip; ++c)
+            dv.clip[c] = std::max(std::min(dv.clip[c] + s, dv.clipMax[c]), -dv.clipMax[c]);
+        dv.integral += s;
+        dv.vLast = vNow;
+    }
+}
+
+void Runner::probe() noexcept
+{
+    if (probeI.size() != probeCaps.size())
+        probeI.resize(probeCaps.size());
+    for (std::size_t k = 0; k < probeCaps.size(); ++k) {
+        int const c = probeCaps[k];
+        probeI[k] = c >= 0 && c < sys.nc ? sys.gc[c] * vx[c] + x[c] : 0.0;
+    }
+}
+
+// Trapezoidal update of the history currents: x <- -(2 gc vx + x) per capacitor, x <- x + 2 Gamma vx per group.
+void Runner::advance() noexcept
+{
+    int const nc = sys.nc;
+    double const* gc = sys.gc.data();
+    double* xs = x.data();
+    double const* vxs = vx.data();
+    for (int c = 0; c < nc; ++c)
+        xs[c] = -(2.0 * gc[c] * vxs[c] + xs[c]);
+    for (std::size_t g = 0; g < sys.gl.size(); ++g) {
+        Mat const& G = sys.gl[g];
+        int const s = sys.lStart[g];
+        int const w = G.rows;
+        double* xn = wScratch.data();
+        for (int r = 0; r < w; ++r) {
+            double const* gr = G.row(r);
+            double sum = gr[0] * vxs[s];
+            for (int j = 1; j < w; ++j)
+                sum += gr[j] * vxs[s + j];
+            xn[r] = 2.0 * sum + xs[s + r];
+        }
+        std::copy(xn, xn + w, xs + s);
+    }
+}
+
+} // namespace dk

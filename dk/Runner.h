@@ -1,0 +1,91 @@
+#pragma once
+// Per-sample solver of a compiled system: the nonlinear ports are solved by Newton iteration group by group,
+// then over all ports, then by a damped rescue. Runner::set sizes every buffer; step allocates nothing.
+#include "dk/Dev.h"
+#include "dk/Sys.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace dk {
+
+// One device's run of ports inside a group.
+struct Blk {
+    std::int32_t firstPort = 0;
+    std::int32_t nPorts = 0;
+};
+
+struct Runner {
+    Sys sys;
+    std::vector<double> x;       // history currents (nx)
+    std::vector<double> v;       // port voltages (np)
+    std::vector<double> i;       // port currents at v (np)
+    std::vector<double> vx;      // reactive branch voltages of the last sample (nx)
+    std::vector<double> p;       // csrP * [x; u] (np)
+    std::vector<double> jac;     // device Jacobian rows, port q's row at 16 q (16 np)
+    std::vector<double> J;       // group Newton matrix (np^2, scratch)
+    std::vector<double> d;       // Newton step (scratch)
+    std::vector<double> resid;   // residual (scratch)
+    std::vector<double> pred;    // p + Hpi * i, kept current whenever currents change
+    std::vector<double> iOld;    // currents before a Newton step (scratch)
+    std::vector<double> vPrev;   // port voltages of the previous sample
+    std::vector<double> vOld;    // port voltages before a damped step (scratch)
+    bool robust = false;
+    std::vector<Dev> devs;
+    DevFn fn = nullptr;
+    std::int32_t maxNewton = 12;
+    std::int32_t maxGlobal = 4;
+    std::int32_t maxSweeps = 6;
+    double tol = 1e-5;
+    double maxStep = 30.0;
+    std::int32_t iterations = 0;
+    std::int32_t lastIterations = 0;
+    std::int32_t failures = 0;
+    bool allowDense = true;
+    bool luPerSample = false;
+    std::int32_t luMinSize = 8;
+    bool robustGlobal = false;
+    bool luAlways = false;
+    double luRefresh = 0.25;
+    std::vector<std::vector<double>> lu;
+    std::vector<std::vector<std::int32_t>> piv;
+    std::vector<char> luValid;
+    std::uint64_t luBuilds = 0;
+    std::uint64_t luReuses = 0;
+    std::vector<std::vector<std::int32_t>> groupDevs;
+    std::vector<std::vector<std::int32_t>> groupPorts;
+    std::vector<std::int32_t> groupOf;
+    std::vector<std::int32_t> probeCaps;
+    std::vector<double> probeI;
+    std::vector<double> z;       // [x; u; i]
+    std::vector<double> piTmp;   // csrPI * i (scratch)
+    std::vector<std::vector<Blk>> blocks;
+    std::vector<std::int32_t> intDevs;
+
+    // Installs s; devs, fn and groupOf must be set. Keeps x (and v, i) when nx (and np) are unchanged.
+    void set(Sys const& s);
+    // One sample: in holds nu inputs, out receives ny outputs.
+    void step(double const* in, double* out) noexcept;
+    // Newton solve of group g; returns the largest residual magnitude found on entry.
+    double solveGroup(int g) noexcept;
+    // Group g's Newton matrix J = I - Hpi G, row-major m x m.
+    void buildA(int g, double* A) const noexcept;
+
+    // Scratch sized by set so that step never allocates (device Jacobian buffer, winding update).
+    std::vector<double> devJac;
+    std::vector<double> wScratch;
+    int stageGroups = 0;   // G; group G is the global group
+
+    // Pieces of step.
+    void evalDevice(int k) noexcept;      // fn at v, Jacobian copied into the device's jac rows
+    void evalAll() noexcept;              // every device, then pred = p + Hpi i
+    void updateCurrents(int g) noexcept;  // group g's devices, pred corrected for the changed currents
+    void dampedStep(int g, int m, std::int32_t const* P, double scale, double e) noexcept;
+    bool sweepStages() noexcept;
+    void fallBack() noexcept;
+    void integrate() noexcept;
+    void probe() noexcept;
+    void advance() noexcept;
+};
+
+} // namespace dk
