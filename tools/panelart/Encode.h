@@ -1,0 +1,16 @@
+#pragma once
+// Turning the rendered panel into the bytes the module embeds.
+#include <cairo.h>
+
+#include <string>
+#include <vector>
+
+namespace panelart {
+
+// Baseline JPEG, three components, of an RGB24 image surface.
+std::vector<unsigned char> encodeJpeg(cairo_surface_t* image, int quality);
+
+// C++ source that defines r318gui::PANEL_JPEG and r318gui::PANEL_JPEG_SIZE with the given bytes.
+std::string embedAsSource(const std::vector<unsigned char>& bytes);
+
+}  // namespace panelart
