@@ -1,0 +1,64 @@
+#pragma once
+// Polyphase interpolation to os times the host rate and decimation back, both with the same windowed-sinc
+// low-pass of L = 32·os − 1 taps. Each filter delays by (L − 1)/2 oversampled samples; the decimated sample is
+// taken after phase os − 2, which makes the total delay exactly 31 host samples for every os > 1.
+// Both delay lines are stored twice so that every dot product reads one contiguous window.
+// design() allocates; process() does not.
+#include <vector>
+
+namespace r318 {
+
+class Oversampler {
+public:
+    static constexpr int TAPS_PER_PHASE = 32;
+    static constexpr int LATENCY = 31;  // host samples, for os > 1
+
+    int os = 1;
+    int firLength = 0;             // L, 0 when os = 1
+    std::vector<double> fir;       // L-tap prototype low-pass, unit gain at DC
+    std::vector<double> poly;      // os × 32 interpolation taps, phase-major
+    std::vector<double> history;   // last 32 host samples, twice
+    std::vector<double> ring;      // last L oversampled outputs, twice
+    int historyPos = 0;
+    int ringPos = 0;
+
+    // Designs the filters for factor os (below 1 counts as 1) and clears the delay lines.
+    void design(int factor);
+    void clear() noexcept;
+
+    // One host sample: runs `run` (double → double) os times at the oversampled rate and returns the
+    // decimated output. For os = 1 it is simply run(x).
+    template <class Run>
+    double process(double x, Run&& run) noexcept {
+        if (os <= 1) return run(x);
+        if (--historyPos < 0) historyPos = TAPS_PER_PHASE - 1;
+        history[historyPos] = x;
+        history[historyPos + TAPS_PER_PHASE] = x;
+        double const* window = history.data() + historyPos;
+        double y = 0;
+        for (int p = 0; p < os; ++p) {
+            // v = os · Σ poly[p][k] · x[n − k]
+            double const* taps = poly.data() + p * TAPS_PER_PHASE;
+            double v = 0;
+            for (int k = 0; k < TAPS_PER_PHASE; ++k) v += taps[k] * window[k];
+            double const w = run(os * v);
+            if (--ringPos < 0) ringPos = firLength - 1;
+            ring[ringPos] = w;
+            ring[ringPos + firLength] = w;
+            if (p == os - 2) y = decimate();
+        }
+        return y;
+    }
+
+private:
+    // y = Σ h[k] · w[m − k]
+    double decimate() const noexcept {
+        double const* window = ring.data() + ringPos;
+        double const* h = fir.data();
+        double y = 0;
+        for (int k = 0; k < firLength; ++k) y += h[k] * window[k];
+        return y;
+    }
+};
+
+}  // namespace r318

@@ -1,0 +1,31 @@
+#pragma once
+// The power amplifier behind the circuit: its feedback network's frequency response, soft clipping towards
+// the supply, and the output capacitor into the loudspeaker's nominal load.
+#include "amp/IirSection.h"
+
+namespace r318 {
+
+struct PowerStageValues {
+    double rf, ra, rb;    // feedback network, ohm
+    double c;             // feedback capacitor, F
+    double gain;          // gain above the low-frequency corner
+    double clipStart;     // start of the soft knee, V
+    double clipLimit;     // limit, V
+    double capacitor;     // output capacitor, F
+    double load;          // load resistance, ohm
+};
+
+struct PowerStage {
+    aor::IirSection powerFilter;   // first order, from the feedback network
+    aor::IirSection outputFilter;  // first-order high-pass, output capacitor into the load
+    double clipLimit = 31;
+    double clipStart = 26;
+
+    void design(double fs, PowerStageValues const& v);
+    void clear() noexcept;
+
+    // Above clipStart the magnitude bends towards clipLimit along a tanh, sign kept.
+    double softClip(double y) const noexcept;
+};
+
+}  // namespace r318

@@ -1,0 +1,125 @@
+// Filter building blocks: the IIR section, the bilinear transform and the power stage built from them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <vector>
+
+#include "amp/Bilinear.h"
+#include "amp/IirSection.h"
+#include "amp/PowerStage.h"
+
+namespace {
+
+using cplx = std::complex<double>;
+constexpr double PI = std::numbers::pi;
+
+cplx polyAt(double const* c, int order, cplx x) {
+    cplx sum = 0, power = 1;
+    for (int k = 0; k <= order; ++k, power *= x) sum += c[k] * power;
+    return sum;
+}
+
+// Digital response of a section at f Hz for rate fs.
+cplx sectionAt(aor::IirSection const& s, double f, double fs) {
+    cplx const zInv = std::exp(cplx(0, -2 * PI * f / fs));
+    return polyAt(s.b, s.order, zInv) / polyAt(s.a, s.order, zInv);
+}
+
+double db(double x) { return 20 * std::log10(x); }
+
+TEST(IirSection, OrderZeroPassesAndHigherOrdersFollowTheDifferenceEquation) {
+    aor::IirSection through;
+    through.b[0] = 7;  // ignored at order 0
+    EXPECT_EQ(through(0.25), 0.25);
+
+    // y[n] = Σ b_k x[n−k] − Σ a_k y[n−k], computed directly for a random-ish fourth-order section.
+    aor::IirSection s;
+    s.order = 4;
+    double const b[5] = {0.2, -0.1, 0.05, 0.3, -0.02}, a[5] = {1, -0.5, 0.2, -0.1, 0.03};
+    for (int i = 0; i < 5; ++i) s.b[i] = b[i], s.a[i] = a[i];
+    std::vector<double> x(40), y(40);
+    for (int n = 0; n < 40; ++n) x[n] = std::sin(0.7 * n) + (n == 3 ? 1 : 0);
+    for (int n = 0; n < 40; ++n) {
+        double acc = 0;
+        for (int k = 0; k < 5 && k <= n; ++k) acc += b[k] * x[n - k] - (k > 0 ? a[k] * y[n - k] : 0);
+        y[n] = acc;
+        EXPECT_NEAR(s(x[n]), y[n], 1e-12) << n;
+    }
+    s.clear();
+    EXPECT_EQ(s(0.0), 0.0);
+}
+
+TEST(Bilinear, FirstOrderMatchesItsClosedForm) {
+    double const b[2] = {3, 0.002}, a[2] = {1.5, 0.0004};
+    double bz[2], az[2];
+    double const fs = 44100, K = 2 * fs, D = a[0] + a[1] * K;
+    aor::bilinear(b, a, 1, fs, bz, az);
+    EXPECT_DOUBLE_EQ(bz[0], (b[0] + b[1] * K) / D);
+    EXPECT_DOUBLE_EQ(bz[1], (b[0] - b[1] * K) / D);
+    EXPECT_DOUBLE_EQ(az[0], 1);
+    EXPECT_DOUBLE_EQ(az[1], (a[0] - a[1] * K) / D);
+}
+
+// Every order: the digital response at f equals the analog one at the warped frequency 2·fs·tan(π·f/fs).
+TEST(Bilinear, DigitalResponseIsTheAnalogOneAtTheWarpedFrequency) {
+    double const fs = 96000;
+    double const b[5] = {0.5, 2e-4, 3e-8, 1e-12, 2e-17}, a[5] = {1, 3e-4, 4e-8, 2e-12, 1e-17};
+    for (int order = 0; order <= 4; ++order) {
+        aor::IirSection const s = aor::bilinearSection(b, a, order, fs);
+        EXPECT_EQ(s.a[0], 1);
+        for (double f : {10.0, 300.0, 5000.0, 30000.0}) {
+            cplx const sAnalog(0, 2 * fs * std::tan(PI * f / fs));
+            cplx const expected = polyAt(b, order, sAnalog) / polyAt(a, order, sAnalog);
+            cplx const got = sectionAt(s, f, fs);
+            EXPECT_NEAR(std::abs(got - expected) / std::abs(expected), 0, 1e-9) << order << " " << f;
+        }
+    }
+}
+
+r318::PowerStage defaultStage(double fs) {
+    r318::PowerStage stage;
+    stage.design(fs, {1.8e6, 100000, 10000, 1e-6, 105, 26, 31, 0.0022, 4.0});
+    return stage;
+}
+
+TEST(PowerStage, GainIsAAboveTheCornerAndAbout10AtDc) {
+    for (double fs : {48000.0, 192000.0}) {
+        r318::PowerStage const stage = defaultStage(fs);
+        EXPECT_NEAR(std::abs(sectionAt(stage.powerFilter, 0, fs)), 10.025, 0.005);
+        EXPECT_NEAR(std::abs(sectionAt(stage.powerFilter, 1000, fs)), 105, 0.05);
+        // Pole at 1/(2π·C·Rb) ≈ 15.9 Hz, where |H| = |b0 + j·A| / |1 + j|.
+        double const corner = 1 / (2 * PI * 1e-6 * 10000);
+        EXPECT_NEAR(std::abs(sectionAt(stage.powerFilter, corner, fs)), std::hypot(10.025, 105) / std::sqrt(2.0),
+                    0.05);
+    }
+}
+
+TEST(PowerStage, OutputCapacitorIsAHighPassAtItsTimeConstant) {
+    double const fs = 96000;
+    r318::PowerStage const stage = defaultStage(fs);
+    double const corner = 1 / (2 * PI * 0.0022 * 4.0);  // 18.1 Hz
+    EXPECT_NEAR(db(std::abs(sectionAt(stage.outputFilter, corner, fs))), -3.0103, 0.01);
+    EXPECT_NEAR(std::abs(sectionAt(stage.outputFilter, 1000, fs)), 1, 1e-3);
+    EXPECT_NEAR(std::abs(sectionAt(stage.outputFilter, 0, fs)), 0, 1e-12);
+}
+
+TEST(PowerStage, SoftClipIsContinuousMonotonicAndBelowTheLimit) {
+    r318::PowerStage const stage = defaultStage(48000);
+    EXPECT_EQ(stage.softClip(26), 26);
+    EXPECT_NEAR(stage.softClip(26 + 1e-9), 26, 1e-8);
+    EXPECT_EQ(stage.softClip(-12.5), -12.5);
+    double previous = 0;
+    for (double y = 0; y < 1000; y += 0.25) {
+        double const c = stage.softClip(y);
+        EXPECT_GE(c, previous) << y;
+        EXPECT_LE(c, 31) << y;
+        EXPECT_EQ(stage.softClip(-y), -c);
+        previous = c;
+    }
+    EXPECT_NEAR(stage.softClip(1e6), 31, 1e-9);
+    EXPECT_TRUE(std::isnan(stage.softClip(NAN)));  // left for the blow-up guard to catch
+}
+
+}  // namespace
