@@ -1,0 +1,76 @@
+#include "amp/Circuit.h"
+
+#include "amp/CircuitBuilder.h"
+
+namespace r318 {
+
+Built::Built(Built const& o)
+    : net(o.net),
+      devs(o.devs),
+      groups(o.groups),
+      clampRail(o.clampRail),
+      clampInput(o.clampInput),
+      clampReverb(o.clampReverb),
+      diode{o.diode[0], o.diode[1]},
+      jfet{o.jfet[0], o.jfet[1], o.jfet[2]},
+      jfetPort(o.jfetPort) {
+  repoint(devs);
+}
+
+Built& Built::operator=(Built const& o) {
+  if (this == &o) return *this;
+  net = o.net;
+  devs = o.devs;
+  groups = o.groups;
+  clampRail = o.clampRail;
+  clampInput = o.clampInput;
+  clampReverb = o.clampReverb;
+  diode[0] = o.diode[0];
+  diode[1] = o.diode[1];
+  for (int k = 0; k < 3; ++k) jfet[k] = o.jfet[k];
+  jfetPort = o.jfetPort;
+  repoint(devs);
+  return *this;
+}
+
+double const* Built::block(std::int32_t kind) const noexcept {
+  switch (kind) {
+    case KIND_CLAMP_RAIL: return &clampRail;
+    case KIND_CLAMP_INPUT: return &clampInput;
+    case KIND_CLAMP_REVERB: return &clampReverb;
+    case KIND_DIODE_PAIR: return diode;
+    default: return jfet;
+  }
+}
+
+void Built::repoint(std::vector<dk::Dev>& list) const noexcept {
+  for (dk::Dev& d : list) d.params = block(d.kind);
+}
+
+void buildInto(Built& out, Parts const& parts, Setting const& setting) {
+  out.clampRail = parts[P_CLAMP_RAIL];
+  out.clampInput = parts[P_CLAMP_INPUT];
+  out.clampReverb = parts[P_CLAMP_REVERB];
+  out.diode[0] = parts[P_DIODE_IS];
+  out.diode[1] = parts[P_DIODE_NVT];
+  out.jfet[0] = parts[P_JFET_IDSS];
+  out.jfet[1] = parts[P_JFET_VTO];
+  out.jfet[2] = parts[P_JFET_LAMBDA];
+
+  CircuitBuilder b(out, parts, setting);
+  b.group = GROUP_INPUT;
+  b.inputStage();
+  b.group = GROUP_CHANNEL_A;
+  b.channelA();
+  b.group = GROUP_CHANNEL_B;
+  b.channelB();
+  b.reverbSend();
+  b.group = GROUP_EQ;
+  b.parametricEq();
+  b.group = GROUP_REVERB;
+  b.reverbCircuit();
+  b.powerAmpInput();
+  b.outputs();
+}
+
+}  // namespace r318

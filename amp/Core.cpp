@@ -1,0 +1,118 @@
+#include "amp/Core.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "amp/Devices.h"
+
+namespace r318 {
+
+Core::Core(Core const& o) { *this = o; }
+
+Core& Core::operator=(Core const& o) {
+  if (this == &o) return *this;
+  rate = o.rate;
+  parts = o.parts;
+  setting = o.setting;
+  net = o.net;
+  runner = o.runner;
+  built = o.built;
+  drainRef = o.drainRef;
+  tank = o.tank;
+  compiler = o.compiler;
+  repointDevices();
+  return *this;
+}
+
+void Core::repointDevices() noexcept {
+  built.repoint(built.devs);
+  built.repoint(runner.devs);
+}
+
+void Core::init(double rate_, Parts const& parts_, Setting const& setting_) {
+  rate = rate_;
+  parts = parts_;
+  runner = dk::Runner{};
+  apply(setting_);
+  designTank();
+  presetOperatingPoint();
+  tank.tankOut = 0;
+  tank.backEmf = 0;
+}
+
+void Core::apply(Setting const& s) {
+  setting = s;
+  tank.nonlinear = !s.tankLinear;
+  if (tank.nonlinear) tank.setStrength(s.tankDrive);
+
+  built = Built{};
+  buildInto(built, parts, setting);
+  net = built.net;
+  runner.devs = built.devs;
+  runner.groupOf = built.groups;
+  runner.fn = devFn;
+  runner.set(compiler.compile(net, rate));
+  runner.maxStep = MAX_NEWTON_STEP;
+  repointDevices();
+}
+
+void Core::designTank() {
+  tank.design(rate, springrev::Params::fromSlots(&parts.p[P_TANK_FIRST]));
+  if (tank.nonlinear) tank.setStrength(setting.tankDrive);
+}
+
+// Self-bias of the JFET stage without channel-length modulation: Id = IDSS · (1 + Id · Rs / Vto)², by 50
+// Newton steps from 1 mA; then every capacitor charged and every port at the voltages of that point.
+void Core::presetOperatingPoint() {
+  double const idss = parts[P_JFET_IDSS], vto = parts[P_JFET_VTO], rs = parts[48];
+  double const supply = parts[P_SUPPLY];
+  double id = 0.001;
+  for (int k = 0; k < 50; ++k) {
+    double u = std::max(0.0, 1 + id * rs / vto);
+    id -= (id - idss * u * u) / (1 - 2 * idss * u * rs / vto);
+  }
+  double const vS = id * rs;
+  double const vD = supply - (parts[47] + parts[45]) * id;
+  double const vDD = supply - parts[45] * id;
+  drainRef = vD;
+
+  std::vector<double> node(static_cast<std::size_t>(net.count) + 1, 0.0);
+  auto set = [&](char const* name, double volts) {
+    auto it = net.names.find(name);
+    if (it != net.names.end()) node[static_cast<std::size_t>(it->second)] = volts;
+  };
+  set("S", vS);
+  set("D", vD);
+  set("vdd", vDD);
+  set("Mt", vD);
+  auto across = [&](std::int32_t a, std::int32_t b) { return node[static_cast<std::size_t>(a)] - node[static_cast<std::size_t>(b)]; };
+
+  // A charged capacitor carries no current: i = gc · v + x = 0.
+  std::size_t const caps = std::min(net.caps.size(), runner.sys.gc.size());
+  for (std::size_t k = 0; k < caps && k < runner.x.size(); ++k)
+    runner.x[k] = -runner.sys.gc[k] * across(net.caps[k].a, net.caps[k].b);
+  for (std::size_t q = 0; q < net.ports.size() && q < runner.v.size(); ++q)
+    runner.v[q] = across(net.ports[q].a, net.ports[q].b);
+  runner.vPrev = runner.v;
+}
+
+void Core::settle(double seconds, std::atomic<bool> const* abort) {
+  double const samples = seconds * rate;
+  std::int64_t const n = samples >= 1 ? static_cast<std::int64_t>(samples) : 0;
+  double out[CIRCUIT_OUTPUTS];
+  for (std::int64_t k = 0; k < n; ++k) {
+    if (abort && k % ABORT_CHECK_EVERY == 0 && abort->load()) return;
+    step(0.0, out);
+  }
+  step(0.0, out);
+  drainRef = out[OUT_DRAIN];
+}
+
+void Core::step(double x, double* out) noexcept {
+  double const in[4] = {x, parts[P_SUPPLY], tank.tankOut, tank.backEmf};
+  runner.step(in, out);
+  tank.update(out[OUT_DRIVE_COIL] / parts[P_DRIVE_COIL_R]);
+}
+
+}  // namespace r318

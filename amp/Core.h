@@ -1,0 +1,53 @@
+#pragma once
+// One runnable amplifier circuit at one sample rate: component record, current setting, netlist, compiled
+// solver state, the devices' parameter blocks, and the spring tank coupled to the circuit.
+// init / apply / settle allocate (build and compile); step is per-sample, noexcept and allocation-free.
+#include "amp/Circuit.h"
+#include "amp/Parts.h"
+#include "amp/Setting.h"
+#include "amp/SpringTank.h"
+#include "dk/Compiler.h"
+#include "dk/Net.h"
+#include "dk/Runner.h"
+
+#include <atomic>
+
+namespace r318 {
+
+struct Core {
+  double rate = 0;           // circuit rate: host rate × oversampling factor
+  Parts parts;
+  Setting setting;           // the setting the circuit is built for
+  dk::Net net;               // the netlist last built, the one compiled
+  dk::Runner runner;
+  Built built;               // owns the devices' parameter blocks
+  double drainRef = 0;       // JFET drain voltage at the operating point (V)
+  springrev::Tank tank;      // tankOut and backEmf feed circuit inputs 2 and 3 one sample later
+  dk::Compiler compiler;
+
+  static constexpr double MAX_NEWTON_STEP = 8.0;  // volts
+  static constexpr int ABORT_CHECK_EVERY = 2048;   // samples
+
+  Core() = default;
+  Core(Core const& o);             // deep copy; devices re-pointed at this core's blocks
+  Core& operator=(Core const& o);  // likewise
+  ~Core() = default;
+
+  // Builds, compiles and installs the circuit for `rate`, designs the tank and presets the operating point.
+  void init(double rate, Parts const& parts, Setting const& setting);
+  // Rebuilds and recompiles for a new setting, keeping the circuit's state.
+  void apply(Setting const& setting);
+  // Runs `seconds` of silence, then one more sample that sets drainRef. abort may be null.
+  void settle(double seconds, std::atomic<bool> const* abort);
+
+  // One circuit sample: engine step with inputs (x, supply, tankOut, backEmf) into out[CIRCUIT_OUTPUTS],
+  // then the tank driven by the drive coil current out[7] / P64.
+  void step(double x, double* out) noexcept;
+
+ private:
+  void repointDevices() noexcept;
+  void designTank();
+  void presetOperatingPoint();
+};
+
+}  // namespace r318

@@ -1,0 +1,23 @@
+#include "amp/Devices.h"
+
+#include "amp/DeviceLaws.h"
+
+namespace r318 {
+
+void devFn(dk::Dev const& dev, double const* v, double* i, double* jac) noexcept {
+  switch (dev.kind) {
+    case KIND_CLAMP_RAIL:
+    case KIND_CLAMP_INPUT:
+    case KIND_CLAMP_REVERB:
+      clampLaw(dev.params[0], v[0], i[0], jac[0]);
+      return;
+    case KIND_DIODE_PAIR:
+      diodePairLaw(dev.params[0], dev.params[1], v[0], i[0], jac[0]);
+      return;
+    default:
+      jfetLaw(dev.params, v[0], v[1], i, jac);
+      return;
+  }
+}
+
+}  // namespace r318

@@ -1,0 +1,218 @@
+#include "amp/SpringTank.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace springrev {
+
+namespace {
+
+constexpr double TWO_PI = 6.283185307179586;
+
+double poleFor(double hz, double fs) { return std::exp(-TWO_PI * hz / fs); }
+
+std::int32_t atLeast8(double samples) { return static_cast<std::int32_t>(std::max(8L, std::lround(samples))); }
+
+}  // namespace
+
+Params Params::fromSlots(double const* s) noexcept {
+  Params p;
+  p.springCount = static_cast<std::int32_t>(s[0]);
+  for (int k = 0; k < 3; ++k) p.delay[k] = s[1 + k];
+  p.t60Low = s[4];
+  p.fc = s[5];
+  p.lowCount = static_cast<std::int32_t>(s[6]);
+  p.aLow = s[7];
+  p.fDamp = s[8];
+  p.fLoopHp = s[9];
+  p.fInHp = s[10];
+  p.highMix = s[11];
+  p.t60High = s[12];
+  p.highCount = s[13];
+  p.aHigh = s[14];
+  p.outNorm = s[15];
+  p.driveBase = s[16];
+  p.softBase = s[17];
+  p.delayDepthBase = s[18];
+  p.fbDepthBase = s[19];
+  p.satBase = s[20];
+  p.attack = s[21];
+  p.release = s[22];
+  p.backGain = s[23];
+  return p;
+}
+
+int springsFor(std::int32_t springCount) noexcept {
+  if (springCount == 2) return 2;
+  if (springCount > 2) return 3;
+  return 1;
+}
+
+double Spring::design(double fs, Params const& params, int index) {
+  double delay = params.delay[index];
+  auto m = static_cast<std::int32_t>(std::max(1L, std::lround(fs / (2 * params.fc))));
+  int lowCount = std::max(0, params.lowCount);
+  int highCount = params.highCount > 0 ? static_cast<int>(params.highCount) : 0;
+  lowCascade.assign(static_cast<std::size_t>(lowCount), SAP(m, params.aLow));
+  highCascade.assign(static_cast<std::size_t>(highCount), SAP(1, params.aHigh));
+
+  // The cascades' own low-frequency delay is taken off the lines, so each loop keeps delay[index] in all.
+  lowLen = atLeast8(fs * delay - m * lowCount * (1 - params.aLow) / (1 + params.aLow));
+  highLen = atLeast8(fs * delay - highCount * (1 - params.aHigh) / (1 + params.aHigh));
+  lowLine.assign(static_cast<std::size_t>(lowLen), 0.0);
+  highLine.assign(static_cast<std::size_t>(highLen), 0.0);
+  lowPos = highPos = 0;
+
+  gLow = std::pow(10.0, -3 * delay / params.t60Low);
+  gHigh = std::pow(10.0, -3 * delay / params.t60High);
+  highMix = params.highMix;
+
+  damp.design(poleFor(params.fDamp, fs));
+  split.design(poleFor(params.fc, fs));
+  loopHp.design(poleFor(params.fLoopHp, fs));
+  inHp.design(poleFor(params.fInHp, fs));
+  highHp.design(poleFor(params.fc, fs));
+
+  envAttack = std::exp(-1 / (fs * params.attack));
+  envRelease = std::exp(-1 / (fs * params.release));
+  env = fbPrev = backTerm = 0;
+
+  soft = envNorm = params.softBase;
+  delayDepth = params.delayDepthBase;
+  fbDepth = params.fbDepthBase;
+  sat = params.satBase;
+  lowLenNominal = lowLen;
+  return gLow;
+}
+
+double Spring::lowCascadeRun(double x) noexcept {
+  for (SAP& s : lowCascade) x = s.process(x);
+  lowLine[lowPos] = x;
+  if (++lowPos == lowLen) lowPos = 0;
+  return x;
+}
+
+// d = gHigh · R + in through the first-order cascade into the high line; returns R, the line's output.
+double Spring::highLoopRun(double in) noexcept {
+  double r = highLine[highPos];
+  double d = gHigh * r + in;
+  for (SAP& s : highCascade) d = s.process(d);
+  highLine[highPos] = d;
+  if (++highPos == highLen) highPos = 0;
+  return r;
+}
+
+double Spring::stepLinear(double drive) noexcept {
+  double v = inHp.process(drive);
+  double d = lowLine[lowPos];
+  double e = split.process(v);
+  double loop = loopHp.process(damp.process(d));
+  lowCascadeRun(gLow * loop + e);
+  double r = highLoopRun(highHp.process(v));
+  return highMix * r + d;
+}
+
+// Low line read at a delay shortened by `amount` of the nominal length, linearly interpolated.
+double Spring::readShortened(double amount) const noexcept {
+  double len = std::max(1.0, (1 - delayDepth * amount) * lowLenNominal);
+  std::int32_t n = lowLen;
+  double f = 0;
+  if (len < lowLen) {
+    n = static_cast<std::int32_t>(len);
+    f = len - n;
+  }
+  std::int32_t at = lowPos - n;
+  if (at < 0) at += lowLen;
+  double d = lowLine[at];
+  if (f != 0) {
+    std::int32_t older = at == 0 ? lowLen - 1 : at - 1;
+    d += f * (lowLine[older] - d);
+  }
+  return d;
+}
+
+double Spring::stepNonlinear(double drive) noexcept {
+  double a = std::min((env / envNorm) * (env / envNorm), 1.0);
+  double d = readShortened(a);
+
+  // Input compression against the loop's recent level; what it takes away returns as back-EMF.
+  double level = fbPrev + split.y;
+  double g = 1 / (1 + (level / soft) * (level / soft));
+  double vg = inHp.process(drive) * g;
+  backTerm = (g - 1) * level;
+
+  double loop = loopHp.process(damp.process(d));
+  double fb = loop * (1 - fbDepth * a) * gLow;
+  fbPrev = fb;
+  double e = split.process(vg);
+  lowCascadeRun(sat * std::tanh((fb + e) / sat));
+  double r = highLoopRun(highHp.process(vg));
+
+  double mag = std::fabs(d);
+  double k = mag > env ? envAttack : envRelease;
+  env = k * env + (1 - k) * mag;
+  return highMix * r + d / (1 + (d / soft) * (d / soft));
+}
+
+void Tank::design(double fs, Params const& p) {
+  params = p;
+  int count = springsFor(p.springCount);
+  springs.assign(static_cast<std::size_t>(count), Spring{});
+  double sum = 0;
+  for (int k = 0; k < count; ++k) {
+    double g = springs[static_cast<std::size_t>(k)].design(fs, p, k);
+    sum += 1 / std::sqrt(1 - g * g);
+  }
+  outGain = p.outNorm / sum;
+  driveScale = p.driveBase;
+}
+
+void Tank::setStrength(double x) noexcept {
+  if (!(x > 0)) {
+    nonlinear = false;
+    return;
+  }
+  nonlinear = true;
+  double p = x >= 10 ? 1.0 : (x - 5) / 5;
+  double soft, envNorm, delayDepth, fbDepth, sat;
+  if (p >= 0) {
+    soft = params.softBase * std::pow(2.0, -p);
+    envNorm = params.softBase * std::pow(16.0, -p);
+    delayDepth = params.delayDepthBase * std::pow(4.0, p);
+    fbDepth = std::min(0.5, params.fbDepthBase * std::pow(3.0, p));
+    sat = params.satBase * std::pow(2.0, -p);
+    driveScale = params.driveBase;
+  } else {
+    soft = envNorm = params.softBase * std::pow(16.0, -p);
+    delayDepth = params.delayDepthBase * std::pow(2.0, p);
+    fbDepth = std::min(0.5, params.fbDepthBase * std::pow(2.0, p));
+    sat = params.satBase * std::pow(16.0, -p);
+    driveScale = params.driveBase * std::pow(4.0, -p);
+  }
+  for (Spring& s : springs) {
+    s.soft = soft;
+    s.envNorm = envNorm;
+    s.delayDepth = delayDepth;
+    s.fbDepth = fbDepth;
+    s.sat = sat;
+  }
+}
+
+void Tank::update(double i) noexcept {
+  double sum = 0;
+  if (!nonlinear) {
+    for (Spring& s : springs) sum += s.stepLinear(i);
+    tankOut = outGain * sum;
+    return;
+  }
+  double drive = driveScale * std::tanh(i / driveScale);
+  double back = 0;
+  for (Spring& s : springs) {
+    sum += s.stepNonlinear(drive);
+    back += s.backTerm;
+  }
+  tankOut = outGain * sum;
+  backEmf = params.backGain * back;
+}
+
+}  // namespace springrev

@@ -1,0 +1,134 @@
+#pragma once
+// Spring reverb tank: each spring is a low loop (a cascade of stretched all-passes inside a delay loop,
+// the dispersive chirp below the transition frequency) and a high loop of first-order all-passes.
+// The nonlinear model adds drive saturation, a soft limit in the low loop, input compression with a
+// back-EMF, and an envelope that shortens the low loop and lowers its feedback.
+// design() allocates; update() is per-sample, noexcept and allocation-free.
+#include <cstdint>
+#include <vector>
+
+namespace springrev {
+
+// 24 slots, filled from the amplifier's component record P101 .. P124 in this order.
+struct Params {
+  std::int32_t springCount = 2;
+  double delay[3] = {0.033, 0.037, 0.041};  // loop delay per spring (s)
+  double t60Low = 2.75;                      // low loop decay (s)
+  double fc = 4200;                          // transition frequency (Hz)
+  std::int32_t lowCount = 100;               // stretched all-passes in the low cascade
+  double aLow = 0.6;
+  double fDamp = 6000;
+  double fLoopHp = 40;
+  double fInHp = 120;
+  double highMix = 0.25;
+  double t60High = 1.2;
+  double highCount = 8;  // truncated; negative gives 0
+  double aHigh = -0.35;
+  double outNorm = 16;
+  double driveBase = 0.08;
+  double softBase = 0.019;
+  double delayDepthBase = 0.03;
+  double fbDepthBase = 0.1;
+  double satBase = 0.038;
+  double attack = 0.001;
+  double release = 0.02;
+  double backGain = 2.0;
+
+  // Reads the 24 slots in order; the two integer slots hold whole numbers.
+  static Params fromSlots(double const* slots) noexcept;
+};
+
+// Stretched all-pass (a + z^-m) / (1 + a · z^-m).
+struct SAP {
+  std::int32_t stretch = 1;
+  double coef = 0;
+  std::vector<double> xHist;
+  std::vector<double> yHist;
+  std::int32_t pos = 0;
+
+  SAP() = default;
+  SAP(std::int32_t m, double a) : stretch(m), coef(a), xHist(static_cast<std::size_t>(m)), yHist(static_cast<std::size_t>(m)) {}
+
+  // out = a · v + x[n - m] - a · y[n - m]
+  double process(double v) noexcept {
+    double out = coef * v + xHist[pos] - coef * yHist[pos];
+    xHist[pos] = v;
+    yHist[pos] = out;
+    if (++pos == stretch) pos = 0;
+    return out;
+  }
+};
+
+// y = (1 - k) · x + k · y_prev
+struct OnePoleLowPass {
+  double b = 1, k = 0, y = 0;
+  void design(double k_) noexcept { b = 1 - k_; k = k_; y = 0; }
+  double process(double x) noexcept { return y = b * x + k * y; }
+};
+
+// y = c · (y_prev + x - x_prev)
+struct OnePoleHighPass {
+  double c = 0, xPrev = 0, y = 0;
+  void design(double c_) noexcept { c = c_; xPrev = y = 0; }
+  double process(double x) noexcept {
+    y = c * (y + x - xPrev);
+    xPrev = x;
+    return y;
+  }
+};
+
+struct Spring {
+  std::vector<SAP> lowCascade;
+  std::vector<SAP> highCascade;
+  std::vector<double> lowLine;
+  std::int32_t lowLen = 8, lowPos = 0;
+  std::vector<double> highLine;
+  std::int32_t highLen = 8, highPos = 0;
+  OnePoleLowPass damp;
+  OnePoleLowPass split;
+  OnePoleHighPass loopHp;
+  OnePoleHighPass inHp;
+  OnePoleHighPass highHp;
+  double gLow = 0, gHigh = 0;
+  double highMix = 0;
+  double env = 0, envAttack = 0, envRelease = 0;
+  double fbPrev = 0;
+  double backTerm = 0;
+  double soft = 0, envNorm = 0, delayDepth = 0, fbDepth = 0, sat = 0;
+  std::int32_t lowLenNominal = 8;
+
+  // (Re)creates the spring for rate fs with delay[index]; all state zero. Returns gLow.
+  double design(double fs, Params const& params, int index);
+  // One sample of the linear model with drive v (already the tank's drive current); returns the contribution.
+  double stepLinear(double drive) noexcept;
+  // One sample of the nonlinear model with the saturated drive; sets backTerm; returns the contribution.
+  double stepNonlinear(double drive) noexcept;
+
+ private:
+  double lowCascadeRun(double x) noexcept;
+  double highLoopRun(double in) noexcept;
+  double readShortened(double amount) const noexcept;
+};
+
+struct Tank {
+  std::vector<Spring> springs;
+  double outGain = 0;
+  Params params;
+  bool nonlinear = false;
+  double backEmf = 0;       // circuit input 3, used one sample later
+  double driveScale = 0.08; // A
+  double tankOut = 0;       // circuit input 2, used one sample later
+
+  // Creates the springs for rate fs (1, 2 or 3 from params.springCount) and the output gain.
+  void design(double fs, Params const& p);
+  // "Reverb tank nonlinearity" control 0..10: 0 (or below, or NaN) selects the linear model.
+  // Changes parameters only, never state.
+  void setStrength(double x) noexcept;
+  // One sample with the drive coil current i (A).
+  void update(double i) noexcept;
+};
+
+// Spring count the tank makes for a springCount slot: 2 gives 2, more than 2 gives 3, anything else 1.
+int springsFor(std::int32_t springCount) noexcept;
+
+}  // namespace springrev

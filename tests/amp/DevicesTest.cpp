@@ -1,0 +1,193 @@
+// Device laws: closed-form edge values, symmetry, continuity at every region switch, and the Jacobian
+// against a central finite difference of the currents.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "amp/DeviceLaws.h"
+#include "amp/Devices.h"
+#include "amp/Parts.h"
+
+using namespace r318;
+
+namespace {
+
+struct Eval {
+  double i[2] = {0, 0};
+  double jac[4] = {0, 0, 0, 0};
+};
+
+// Device records with the default parameter blocks of the component table.
+struct DeviceFixture : ::testing::Test {
+  Parts parts;
+  double rail[1] = {parts[P_CLAMP_RAIL]};
+  double input[1] = {parts[P_CLAMP_INPUT]};
+  double reverb[1] = {parts[P_CLAMP_REVERB]};
+  double diode[2] = {parts[P_DIODE_IS], parts[P_DIODE_NVT]};
+  double jfet[3] = {parts[P_JFET_IDSS], parts[P_JFET_VTO], parts[P_JFET_LAMBDA]};
+
+  dk::Dev dev(std::int32_t kind) const {
+    dk::Dev d;
+    d.kind = kind;
+    d.nPorts = kind == KIND_JFET ? 2 : 1;
+    d.params = kind == KIND_CLAMP_RAIL     ? rail
+               : kind == KIND_CLAMP_INPUT  ? input
+               : kind == KIND_CLAMP_REVERB ? reverb
+               : kind == KIND_DIODE_PAIR   ? diode
+                                           : jfet;
+    return d;
+  }
+  static Eval at(dk::Dev const& d, double v0, double v1 = 0) {
+    Eval e;
+    double v[2] = {v0, v1};
+    devFn(d, v, e.i, e.jac);
+    return e;
+  }
+};
+
+}  // namespace
+
+TEST_F(DeviceFixture, ClampIsSilentInsideTheRailsAndStiffBeyond) {
+  Eval zero = at(dev(KIND_CLAMP_RAIL), 0.0);
+  EXPECT_EQ(zero.i[0], 0.0);
+  EXPECT_EQ(zero.jac[0], 0.0);
+
+  for (auto kind : {KIND_CLAMP_RAIL, KIND_CLAMP_INPUT, KIND_CLAMP_REVERB}) {
+    double vk = dev(kind).params[0];
+    Eval up = at(dev(kind), vk), down = at(dev(kind), -vk);
+    EXPECT_NEAR(up.i[0], 20 * std::log(2.0), 1e-12) << kind;
+    EXPECT_DOUBLE_EQ(up.jac[0], 5000) << kind;
+    EXPECT_DOUBLE_EQ(down.i[0], -up.i[0]) << kind;
+    EXPECT_DOUBLE_EQ(down.jac[0], up.jac[0]) << kind;
+    // 0.1 V past the rail behaves as 0.1 milliohm: about 1000 A.
+    EXPECT_NEAR(at(dev(kind), vk + 0.1).i[0], 1000, 1);
+  }
+  EXPECT_EQ(dev(KIND_CLAMP_INPUT).params[0], 11.0);
+  EXPECT_EQ(dev(KIND_CLAMP_REVERB).params[0], 17.0);
+}
+
+TEST_F(DeviceFixture, AnyUnlistedKindIsAJfet) {
+  dk::Dev odd = dev(KIND_JFET);
+  odd.kind = 7;
+  Eval a = at(odd, -0.5, 5), b = at(dev(KIND_JFET), -0.5, 5);
+  EXPECT_EQ(a.i[1], b.i[1]);
+  EXPECT_GT(a.i[1], 0);
+}
+
+TEST_F(DeviceFixture, DiodePairIsOddWithAnEvenSlope) {
+  for (double v : {1e-6, 0.1, 0.3, 0.6, 0.675, 0.7, 1.0, 3.0, 50.0}) {
+    Eval p = at(dev(KIND_DIODE_PAIR), v), n = at(dev(KIND_DIODE_PAIR), -v);
+    EXPECT_EQ(n.i[0], -p.i[0]) << v;
+    EXPECT_EQ(n.jac[0], p.jac[0]) << v;
+  }
+  EXPECT_EQ(at(dev(KIND_DIODE_PAIR), 0.0).i[0], 0.0);
+  // Small-signal conductance at 0: 2 · Is / nVt.
+  EXPECT_DOUBLE_EQ(at(dev(KIND_DIODE_PAIR), 0.0).jac[0], 2 * 2.5e-9 / 0.045);
+}
+
+TEST_F(DeviceFixture, JfetEdgeCases) {
+  dk::Dev j = dev(KIND_JFET);
+  double const beta = 0.004 / 4;
+
+  Eval off = at(j, -2.0, 5);  // vgs at pinch-off
+  EXPECT_EQ(off.i[1], 0);
+  EXPECT_EQ(off.jac[2], 0);
+  EXPECT_EQ(off.jac[3], 0);
+  EXPECT_EQ(at(j, -3.0, 5).i[1], 0);
+
+  Eval zeroGate = at(j, 0.0, 1.0);
+  EXPECT_EQ(zeroGate.i[0], 0.0);
+  EXPECT_EQ(zeroGate.jac[1], 0.0);
+
+  Eval flat = at(j, -1.0, 0.0);  // triode at vds = 0: no current, gds = 2 · beta · vgst
+  EXPECT_EQ(flat.i[1], 0.0);
+  EXPECT_DOUBLE_EQ(flat.jac[3], 2 * beta * 1.0);
+
+  // Slightly negative vds: the exchanged device, mirrored current, jac[3] = gm + gds of that device.
+  double const dv = -1e-3;
+  Eval neg = at(j, -1.0, dv);
+  double vgst = -1.0 - dv + 2.0, vd = -dv, m = 1 + 0.02 * vd;
+  double id = beta * (2 * vgst * vd - vd * vd) * m;
+  double gm = 2 * beta * vd * m;
+  double gds = beta * (2 * vgst - 2 * vd) * m + 0.02 * beta * (2 * vgst * vd - vd * vd);
+  EXPECT_DOUBLE_EQ(neg.i[1], -id);
+  EXPECT_DOUBLE_EQ(neg.jac[2], -gm);
+  EXPECT_DOUBLE_EQ(neg.jac[3], gm + gds);
+
+  // vgst = vds exactly: saturation formulas, the same current as triode.
+  Eval edge = at(j, -1.0, 1.0);
+  EXPECT_DOUBLE_EQ(edge.i[1], beta * 1.0 * (1 + 0.02));
+  EXPECT_DOUBLE_EQ(edge.jac[3], 0.02 * beta);
+}
+
+// Each law on both sides of each switch point agrees in value and slope.
+TEST_F(DeviceFixture, ContinuousAtEveryRegionSwitch) {
+  struct Case {
+    char const* name;
+    std::int32_t kind;
+    double v0, v1;  // switch point
+    int dir;        // 0: sweep v0, 1: sweep v1
+    int out;        // current index
+  };
+  double const vk = 13.5;
+  Case const cases[] = {
+      {"clamp knee +35", KIND_CLAMP_RAIL, vk + 35 * 0.002, 0, 0, 0},
+      {"clamp knee -40", KIND_CLAMP_RAIL, vk - 40 * 0.002, 0, 0, 0},
+      {"clamp knee neg +35", KIND_CLAMP_RAIL, -vk - 35 * 0.002, 0, 0, 0},
+      {"diode linear +15", KIND_DIODE_PAIR, 15 * 0.045, 0, 0, 0},
+      {"diode linear -15", KIND_DIODE_PAIR, -15 * 0.045, 0, 0, 0},
+      {"gate linear 22", KIND_JFET, 22 * 0.03, 1.0, 0, 0},
+      {"pinch-off", KIND_JFET, -2.0, 3.0, 0, 1},
+      {"triode/saturation", KIND_JFET, -1.0, 1.0, 1, 1},
+      {"drain/source exchange", KIND_JFET, -1.0, 0.0, 1, 1},
+  };
+  for (Case const& c : cases) {
+    double const h = 1e-9 * std::max(1.0, std::fabs(c.dir == 0 ? c.v0 : c.v1));
+    Eval lo = c.dir == 0 ? at(dev(c.kind), c.v0 - h, c.v1) : at(dev(c.kind), c.v0, c.v1 - h);
+    Eval hi = c.dir == 0 ? at(dev(c.kind), c.v0 + h, c.v1) : at(dev(c.kind), c.v0, c.v1 + h);
+    int const n = c.kind == KIND_JFET ? 2 : 1;
+    int const jj = c.out * n + c.dir;
+    double const scaleI = std::max(1e-12, std::fabs(lo.i[c.out]));
+    double const scaleG = std::fabs(lo.jac[jj]);
+    EXPECT_LT(std::fabs(hi.i[c.out] - lo.i[c.out]), 1e-6 * scaleI + 4 * h * scaleG + 1e-15) << c.name;
+    EXPECT_LT(std::fabs(hi.jac[jj] - lo.jac[jj]), 1e-5 * scaleG + 1e-9) << c.name;
+  }
+}
+
+// The soft-plus switches sit where the neighbouring formulas agree to double precision.
+TEST(SoftPlus, NeighbouringBranchesAgree) {
+  double s, g;
+  softPlus(35.0, s, g);
+  EXPECT_DOUBLE_EQ(s, 35.0);
+  EXPECT_NEAR(g, 1.0, 1e-15);
+  softPlus(-40.0, s, g);
+  EXPECT_LT(s, 1e-17);
+  EXPECT_LT(g, 1e-17);
+}
+
+TEST_F(DeviceFixture, JacobianMatchesCentralDifference) {
+  std::mt19937_64 rng(318);
+  std::uniform_real_distribution<double> clampV(-16, 16), diodeV(-1.2, 1.2), gs(-3, 1), ds(-4, 15);
+  auto check = [&](dk::Dev const& d, double v0, double v1) {
+    Eval e = at(d, v0, v1);
+    for (int c = 0; c < d.nPorts; ++c) {
+      double const h = 1e-7;
+      Eval p = c == 0 ? at(d, v0 + h, v1) : at(d, v0, v1 + h);
+      Eval m = c == 0 ? at(d, v0 - h, v1) : at(d, v0, v1 - h);
+      for (int r = 0; r < d.nPorts; ++r) {
+        double fd = (p.i[r] - m.i[r]) / (2 * h);
+        double an = e.jac[r * d.nPorts + c];
+        EXPECT_NEAR(an, fd, 1e-5 * std::fabs(an) + 1e-9 + 1e-15 * std::fabs(e.i[r]) / h)
+            << "kind " << d.kind << " v " << v0 << ", " << v1 << " row " << r << " col " << c;
+      }
+    }
+  };
+  for (int k = 0; k < 400; ++k) {
+    check(dev(KIND_CLAMP_RAIL), clampV(rng), 0);
+    check(dev(KIND_CLAMP_INPUT), clampV(rng) * 0.8, 0);
+    check(dev(KIND_CLAMP_REVERB), clampV(rng) * 1.2, 0);
+    check(dev(KIND_DIODE_PAIR), diodeV(rng), 0);
+    check(dev(KIND_JFET), gs(rng), ds(rng));
+  }
+}

@@ -1,0 +1,201 @@
+// Spring tank: design figures, strength law, silence, decay, overdrive, and that strength never touches state.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "amp/Parts.h"
+#include "amp/SpringTank.h"
+
+using namespace springrev;
+
+namespace {
+
+Params defaults() { return Params::fromSlots(&r318::Parts{}.p[r318::P_TANK_FIRST]); }
+
+Tank tankAt(double fs, Params p = defaults()) {
+  Tank t;
+  t.design(fs, p);
+  return t;
+}
+
+// Everything that carries the tail or the coupling: must not change unless samples run.
+std::vector<double> stateOf(Tank const& t) {
+  std::vector<double> s{t.tankOut, t.backEmf};
+  for (Spring const& sp : t.springs) {
+    s.insert(s.end(), sp.lowLine.begin(), sp.lowLine.end());
+    s.insert(s.end(), sp.highLine.begin(), sp.highLine.end());
+    for (SAP const& a : sp.lowCascade) s.insert(s.end(), a.yHist.begin(), a.yHist.end());
+    s.insert(s.end(), {double(sp.lowPos), double(sp.highPos), sp.env, sp.fbPrev, sp.backTerm, sp.damp.y, sp.split.y,
+                       sp.loopHp.y, sp.inHp.y, sp.highHp.y});
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST(SpringTank, DefaultsComeFromTheComponentTable) {
+  Params p = defaults();
+  EXPECT_EQ(p.springCount, 2);
+  EXPECT_EQ(p.lowCount, 100);
+  EXPECT_EQ(p.delay[2], 0.041);
+  EXPECT_EQ(p.fc, 4200);
+  EXPECT_EQ(p.backGain, 2.0);
+  EXPECT_EQ(p.aHigh, -0.35);
+}
+
+TEST(SpringTank, DesignFiguresAcrossRates) {
+  struct Case {
+    double fs;
+    int stretch, lowLen, highLen;
+  };
+  // lowLen = round(fs · 0.033 - m · 100 · 0.4 / 1.6); highLen = round(fs · 0.033 - 8 · 1.35 / 0.65).
+  for (Case c : {Case{48000, 6, 1434, 1567}, Case{96000, 11, 2893, 3151}, Case{192000, 23, 5761, 6319}}) {
+    Tank t = tankAt(c.fs);
+    Spring const& s = t.springs[0];
+    EXPECT_EQ(s.lowCascade.size(), 100u);
+    EXPECT_EQ(s.highCascade.size(), 8u);
+    EXPECT_EQ(s.lowCascade[0].stretch, c.stretch) << c.fs;
+    EXPECT_EQ(s.highCascade[0].stretch, 1);
+    EXPECT_EQ(s.lowLen, c.lowLen) << c.fs;
+    EXPECT_EQ(s.highLen, c.highLen) << c.fs;
+    EXPECT_EQ(s.lowLenNominal, s.lowLen);
+    EXPECT_DOUBLE_EQ(s.gLow, std::pow(10.0, -3 * 0.033 / 2.75));
+  }
+  // At a very low rate the cascade's delay exceeds the loop's: the lines stay at 8 samples.
+  Tank low = tankAt(1000);
+  EXPECT_EQ(low.springs[0].lowLen, 8);
+  EXPECT_GE(low.springs[0].highLen, 8);
+  Params tiny = defaults();
+  tiny.delay[0] = 0.0001;
+  EXPECT_EQ(tankAt(8000, tiny).springs[0].highLen, 8);
+}
+
+TEST(SpringTank, OutputGainFollowsTheSpringCount) {
+  for (int count : {1, 2, 3}) {
+    Params p = defaults();
+    p.springCount = count;
+    Tank t = tankAt(48000, p);
+    ASSERT_EQ(int(t.springs.size()), count);
+    double sum = 0;
+    for (int k = 0; k < count; ++k) {
+      double g = std::pow(10.0, -3 * p.delay[k] / p.t60Low);
+      sum += 1 / std::sqrt(1 - g * g);
+    }
+    EXPECT_DOUBLE_EQ(t.outGain, 16 / sum) << count;
+  }
+  EXPECT_EQ(springsFor(0), 1);
+  EXPECT_EQ(springsFor(7), 3);
+  EXPECT_EQ(springsFor(-2), 1);
+}
+
+TEST(SpringTank, StrengthLaw) {
+  Tank t = tankAt(48000);
+  Params const& p = t.params;
+  t.setStrength(5);
+  EXPECT_TRUE(t.nonlinear);
+  Spring const& s = t.springs[1];
+  EXPECT_EQ(s.soft, p.softBase);
+  EXPECT_EQ(s.envNorm, p.softBase);
+  EXPECT_EQ(s.delayDepth, p.delayDepthBase);
+  EXPECT_EQ(s.fbDepth, p.fbDepthBase);
+  EXPECT_EQ(s.sat, p.satBase);
+  EXPECT_EQ(t.driveScale, p.driveBase);
+
+  t.setStrength(10);
+  double const at10[6] = {s.soft, s.envNorm, s.delayDepth, s.fbDepth, s.sat, t.driveScale};
+  EXPECT_DOUBLE_EQ(at10[0], p.softBase / 2);
+  EXPECT_DOUBLE_EQ(at10[1], p.softBase / 16);
+  EXPECT_DOUBLE_EQ(at10[2], p.delayDepthBase * 4);
+  EXPECT_DOUBLE_EQ(at10[3], 0.3);
+  t.setStrength(25);
+  double const at25[6] = {s.soft, s.envNorm, s.delayDepth, s.fbDepth, s.sat, t.driveScale};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(at10[k], at25[k]) << k;
+
+  // Towards 0 the limits grow sixteenfold and the drive scale fourfold.
+  t.setStrength(1e-12);
+  EXPECT_NEAR(s.soft, 16 * p.softBase, 1e-12);
+  EXPECT_NEAR(s.sat, 16 * p.satBase, 1e-12);
+  EXPECT_NEAR(t.driveScale, 4 * p.driveBase, 1e-12);
+  EXPECT_NEAR(s.delayDepth, p.delayDepthBase / 2, 1e-12);
+
+  // 0 (and a broken NaN) select the linear model and change nothing else.
+  double const soft = s.soft;
+  for (double off : {0.0, -1.0, std::nan("")}) {
+    t.setStrength(3);
+    t.setStrength(off);
+    EXPECT_FALSE(t.nonlinear) << off;
+    EXPECT_NE(s.soft, soft);  // kept at the value of strength 3
+  }
+}
+
+TEST(SpringTank, SilenceGivesExactZero) {
+  for (bool nonlinear : {false, true}) {
+    Tank t = tankAt(48000);
+    if (nonlinear) t.setStrength(5);
+    for (int k = 0; k < 5000; ++k) t.update(0.0);
+    EXPECT_EQ(t.tankOut, 0.0);
+    EXPECT_EQ(t.backEmf, 0.0);
+  }
+}
+
+// The late tail, where the middle of the band rings longest, falls at about the low loop's rate; the
+// damping and high-pass inside the loop can only shorten it.
+TEST(SpringTank, LinearImpulseDecaysSixtyDecibelsInAboutT60Low) {
+  double const fs = 48000;
+  Tank t = tankAt(fs);
+  auto energyOver = [&](double seconds) {
+    double e = 0;
+    for (int k = 0; k < int(seconds * fs); ++k) {
+      t.update(0.0);
+      e += t.tankOut * t.tankOut;
+    }
+    return e;
+  };
+  t.update(1e-3);
+  energyOver(0.9);
+  double const first = energyOver(0.2);
+  energyOver(0.8);
+  double const second = energyOver(0.2);  // 1 s later
+  double const dbPerSecond = 10 * std::log10(first / second);
+  double const t60 = 60 / dbPerSecond;
+  EXPECT_GT(t60, 0.8 * 2.75);
+  EXPECT_LT(t60, 2.75 * 1.02);
+}
+
+TEST(SpringTank, NonlinearStaysBoundedWhenOverdriven) {
+  Tank t = tankAt(96000);
+  t.setStrength(5);
+  double peak = 0, peakBack = 0;
+  // A drive current of ten times the saturation scale, 200 Hz, for half a second.
+  for (int k = 0; k < 48000; ++k) {
+    t.update(0.8 * std::sin(2 * M_PI * 200 * k / 96000.0));
+    ASSERT_TRUE(std::isfinite(t.tankOut));
+    peak = std::max(peak, std::fabs(t.tankOut));
+    peakBack = std::max(peakBack, std::fabs(t.backEmf));
+  }
+  EXPECT_GT(peak, 0.0);
+  EXPECT_LT(peak, 5.0);
+  EXPECT_GT(peakBack, 0.0);
+  EXPECT_LT(peakBack, 1.0);
+}
+
+TEST(SpringTank, StrengthChangesNeverTouchState) {
+  Tank t = tankAt(48000);
+  t.setStrength(5);
+  for (int k = 0; k < 3000; ++k) t.update(0.05 * std::sin(k * 0.05));
+  std::vector<double> before = stateOf(t);
+  for (double x : {0.0, 2.0, 7.5, 10.0, 5.0}) t.setStrength(x);
+  EXPECT_EQ(stateOf(t), before);
+}
+
+TEST(SpringTank, LinearModelLeavesBackEmfAlone) {
+  Tank t = tankAt(48000);
+  t.setStrength(5);
+  for (int k = 0; k < 2000; ++k) t.update(0.3 * std::sin(k * 0.02));
+  double const back = t.backEmf;
+  ASSERT_NE(back, 0.0);
+  t.setStrength(0);
+  for (int k = 0; k < 100; ++k) t.update(0.3);
+  EXPECT_EQ(t.backEmf, back);
+}
