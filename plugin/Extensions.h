@@ -1,0 +1,33 @@
+#pragma once
+// The static extension tables and the descriptor, one per CLAP interface the plug-in offers.
+#include <clap/entry.h>
+#include <clap/ext/audio-ports.h>
+#include <clap/ext/latency.h>
+#include <clap/ext/params.h>
+#include <clap/ext/state.h>
+#include <clap/plugin.h>
+
+#include "plugin/ClapCompat.h"
+
+namespace r318 {
+
+extern const char PLUGIN_ID[];
+extern const clap_plugin_descriptor_t DESC;
+
+extern const clap_plugin_params_t EXT_PARAMS;
+extern const clap_plugin_audio_ports_t EXT_PORTS;
+extern const clap_plugin_configurable_audio_ports_t EXT_CAP;
+extern const clap_plugin_latency_t EXT_LATENCY;
+extern const clap_plugin_state_t EXT_STATE;
+
+// Builds a new instance for `host`; the returned struct is owned by the instance (freed by destroy).
+const clap_plugin_t* createPlugin(const clap_host_t* host);
+
+}  // namespace r318
+
+namespace r318 {
+
+// Plug-in callbacks defined outside the lifecycle file.
+clap_process_status pl_process(const clap_plugin_t* plugin, const clap_process_t* process);
+
+}  // namespace r318

@@ -1,0 +1,153 @@
+// Creation, lifecycle callbacks and extension lookup of one plug-in instance.
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include <clap/ext/timer-support.h>
+
+#include "plugin/AmpLink.h"
+#include "plugin/Extensions.h"
+
+namespace r318 {
+
+Plugin::Plugin(const clap_host_t* h) : host(h) {
+  for (int i = 0; i < NUM_PARAMS; ++i) values[i].store(PD[i].def);
+  for (auto& m : meters) m.store(0.0);
+}
+
+Plugin::~Plugin() {
+  destroyAmp(amp[0]);
+  destroyAmp(amp[1]);
+  destroyAmp(prototype);
+  destroyCore(plotCoreFresh);
+  destroyCore(plotCore);
+}
+
+namespace {
+
+void deleteAmplifiers(Plugin& p) {
+  for (Amp*& a : p.amp) {
+    destroyAmp(a);
+    a = nullptr;
+  }
+  destroyAmp(p.prototype);
+  p.prototype = nullptr;
+}
+
+// [main-thread]
+bool pl_init(const clap_plugin_t*) { return true; }
+
+// [main-thread]
+void pl_destroy(const clap_plugin_t* plugin) {
+  Plugin* p = Plugin::from(plugin);
+  p->joinWorker();
+  p->plotAbort = true;
+  if (p->plotThread.joinable()) p->plotThread.join();
+  if (p->timerId != CLAP_INVALID_ID && p->host && p->host->get_extension) {
+    auto* timers = static_cast<const clap_host_timer_support_t*>(
+        p->host->get_extension(p->host, CLAP_EXT_TIMER_SUPPORT));
+    if (timers && timers->unregister_timer) timers->unregister_timer(p->host, p->timerId);
+    p->timerId = CLAP_INVALID_ID;
+  }
+  // The editor tears down its window and display here once it is wired in.
+  delete p;
+}
+
+// [main-thread & !active]
+bool pl_activate(const clap_plugin_t* plugin, double rate, uint32_t, uint32_t maxFrames) {
+  Plugin* p = Plugin::from(plugin);
+  p->joinWorker();
+  deleteAmplifiers(*p);
+  p->active = false;
+  // A host that passes no usable rate gets a refusal instead of a circuit built for it.
+  if (!std::isfinite(rate) || rate <= 0.0) return false;
+  try {
+    p->sampleRate = rate;
+    const int factor = p->wantedOversampling();
+    p->prototype = buildAmp(rate, factor, nullptr);
+    if (p->prototype) {
+      p->amp[0] = copyOf(*p->prototype);
+      p->amp[1] = copyOf(*p->prototype);
+    }
+    p->activeOversampling = factor;
+    p->valuesChanged = true;
+    p->mirrorActive = true;
+    p->amp1Stale = true;
+    for (auto& d : p->delayLine) d.clear();
+    p->idle = false;
+    p->silentSamples = 0;
+    p->resetRequested = true;
+    p->lastProcessTime = 0;
+    for (auto& s : p->scratch) s.assign(static_cast<std::size_t>(maxFrames) + 16, 0.0f);
+  } catch (...) {
+    deleteAmplifiers(*p);
+    return false;
+  }
+  p->active = true;
+  return true;
+}
+
+// [main-thread & active]
+void pl_deactivate(const clap_plugin_t* plugin) {
+  Plugin* p = Plugin::from(plugin);
+  p->active = false;
+  p->joinWorker();
+  deleteAmplifiers(*p);
+}
+
+// [audio-thread & active]
+bool pl_start(const clap_plugin_t* plugin) {
+  Plugin::from(plugin)->resetRequested = true;
+  return true;
+}
+
+// [audio-thread & active]
+void pl_stop(const clap_plugin_t*) {}
+
+// [audio-thread & active]
+void pl_reset(const clap_plugin_t* plugin) { Plugin::from(plugin)->resetRequested = true; }
+
+// [thread-safe]
+const void* pl_ext(const clap_plugin_t*, const char* id) {
+  if (!id) return nullptr;
+  auto is = [id](const char* name) { return std::strcmp(id, name) == 0; };
+  if (is("clap.gui")) return nullptr;            // the editor's table, once wired in
+  if (is("clap.timer-support")) return nullptr;  // the editor's timer, once wired in
+  if (is(CLAP_EXT_LATENCY)) return &EXT_LATENCY;
+  if (is(CLAP_EXT_PARAMS)) return &EXT_PARAMS;
+  if (is(CLAP_EXT_AUDIO_PORTS)) return &EXT_PORTS;
+  if (is(CLAP_EXT_CONFIGURABLE_AUDIO_PORTS) || is(CLAP_EXT_CONFIGURABLE_AUDIO_PORTS_COMPAT)) return &EXT_CAP;
+  if (is(CLAP_EXT_STATE)) return &EXT_STATE;
+  return nullptr;
+}
+
+}  // namespace
+
+const clap_plugin_t* createPlugin(const clap_host_t* host) {
+  Plugin* p = new (std::nothrow) Plugin(host);
+  if (!p) return nullptr;
+  p->clapPlugin = {&DESC,    p,        pl_init,    pl_destroy, pl_activate, pl_deactivate, pl_start,
+                   pl_stop,  pl_reset, pl_process, pl_ext,     pl_main};
+  return &p->clapPlugin;
+}
+
+void Plugin::joinWorker() {
+  std::lock_guard<std::mutex> lock(workerMutex);
+  rebuildAbort = true;
+  if (worker.joinable()) worker.join();
+  rebuildAbort = false;
+  workerBusy = false;
+  delete pendingPair.exchange(nullptr);
+  deletePairs(retiredPairs.exchange(nullptr));
+  delete incomingPair;
+  incomingPair = nullptr;
+  switchPending = false;
+  fadeLength = fadePosition = fadeDirection = fadeHold = 0;
+}
+
+void ask_main(Plugin& p) {
+  if (!p.callbackRequested.exchange(true) && p.host && p.host->request_callback)
+    p.host->request_callback(p.host);
+}
+
+}  // namespace r318

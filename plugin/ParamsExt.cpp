@@ -1,0 +1,176 @@
+// The params extension, host parameter events, and the editor's edits on their way to the host.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "plugin/Extensions.h"
+#include "plugin/Plugin.h"
+
+namespace r318 {
+
+namespace {
+
+bool validId(clap_id id) { return id < static_cast<clap_id>(NUM_PARAMS); }
+
+void storeValue(Plugin& p, int id, double v) {
+  p.values[id].store(clampToRange(id, v));
+  p.valuesChanged = true;
+}
+
+void requestFlush(const Plugin& p) {
+  if (!p.host || !p.host->get_extension) return;
+  auto* params = static_cast<const clap_host_params_t*>(p.host->get_extension(p.host, CLAP_EXT_PARAMS));
+  if (params && params->request_flush) params->request_flush(p.host);
+}
+
+// [main-thread]
+uint32_t par_count(const clap_plugin_t*) { return NUM_PARAMS; }
+
+// [main-thread]
+bool par_info(const clap_plugin_t*, uint32_t index, clap_param_info_t* info) {
+  if (!validId(index) || !info) return false;
+  const ParamDef& d = PD[index];
+  std::memset(info, 0, sizeof *info);
+  info->id = index;
+  const uint32_t stepped = CLAP_PARAM_IS_STEPPED | CLAP_PARAM_IS_ENUM;
+  info->flags = CLAP_PARAM_IS_AUTOMATABLE | (d.labels ? stepped : 0u);
+  info->cookie = nullptr;
+  std::snprintf(info->name, sizeof info->name, "%s", d.name);
+  std::snprintf(info->module, sizeof info->module, "%s", "Sorvane R318-212II");
+  info->min_value = d.min;
+  info->max_value = d.max;
+  info->default_value = d.def;
+  return true;
+}
+
+// [main-thread]
+bool par_value(const clap_plugin_t* plugin, clap_id id, double* out) {
+  if (!validId(id) || !out) return false;
+  *out = Plugin::from(plugin)->value(static_cast<int>(id));
+  return true;
+}
+
+// [main-thread]
+bool par_v2t(const clap_plugin_t*, clap_id id, double value, char* buffer, uint32_t size) {
+  if (!validId(id) || (!buffer && size > 0)) return false;
+  valueToText(static_cast<int>(id), value, buffer, size);
+  return true;
+}
+
+// [main-thread]
+bool par_t2v(const clap_plugin_t*, clap_id id, const char* text, double* out) {
+  if (!validId(id) || !text || !out) return false;
+  const double v = textToValue(static_cast<int>(id), text);
+  // "nan" or "inf" parse as numbers; a host must never be handed one as a parameter value.
+  if (!std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
+
+// [active ? audio-thread : main-thread]
+void par_flush(const clap_plugin_t* plugin, const clap_input_events_t* in, const clap_output_events_t* out) {
+  Plugin& p = *Plugin::from(plugin);
+  apply_events(p, in);
+  emit_gui(p, out);
+  if (p.active && p.wantedOversampling() != p.activeOversampling) ask_main(p);
+}
+
+void pushValue(const clap_output_events_t* out, int param, double value) {
+  clap_event_param_value_t ev{};
+  ev.header = {sizeof ev, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+  ev.param_id = static_cast<clap_id>(param);
+  ev.cookie = nullptr;
+  ev.note_id = -1;
+  ev.port_index = -1;
+  ev.channel = -1;
+  ev.key = -1;
+  ev.value = value;
+  out->try_push(out, &ev.header);
+}
+
+void pushGesture(const clap_output_events_t* out, int param, bool begin) {
+  clap_event_param_gesture_t ev{};
+  ev.header = {sizeof ev, 0, CLAP_CORE_EVENT_SPACE_ID,
+               static_cast<uint16_t>(begin ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END), 0};
+  ev.param_id = static_cast<clap_id>(param);
+  out->try_push(out, &ev.header);
+}
+
+}  // namespace
+
+const clap_plugin_params_t EXT_PARAMS = {par_count, par_info, par_value, par_v2t, par_t2v, par_flush};
+
+void apply_events(Plugin& p, const clap_input_events_t* in) {
+  if (!in || !in->size || !in->get) return;
+  const uint32_t n = in->size(in);
+  for (uint32_t i = 0; i < n; ++i) {
+    const clap_event_header_t* h = in->get(in, i);
+    if (!h || h->space_id != CLAP_CORE_EVENT_SPACE_ID || h->type != CLAP_EVENT_PARAM_VALUE) continue;
+    if (h->size < sizeof(clap_event_param_value_t)) continue;
+    auto* ev = reinterpret_cast<const clap_event_param_value_t*>(h);
+    // A NaN would pass the range clamp unchanged and poison the amplifier: skip it.
+    if (!validId(ev->param_id) || std::isnan(ev->value)) continue;
+    storeValue(p, static_cast<int>(ev->param_id), ev->value);
+  }
+}
+
+void emit_gui(Plugin& p, const clap_output_events_t* out) {
+  std::lock_guard<std::mutex> lock(p.eventQueueMutex);
+  if (!out || !out->try_push) {
+    p.editorEvents.clear();
+    return;
+  }
+  while (!p.editorEvents.empty()) {
+    const GuiEv e = p.editorEvents.front();
+    p.editorEvents.pop_front();
+    if (e.kind == GuiEv::VALUE)
+      pushValue(out, e.param, e.value);
+    else
+      pushGesture(out, e.param, e.kind == GuiEv::GESTURE_BEGIN);
+  }
+}
+
+double Plugin::readValue(int id) const { return id >= 0 && id < NUM_PARAMS ? value(id) : 0.0; }
+
+void Plugin::setValue(int id, double v) {
+  if (id < 0 || id >= NUM_PARAMS || std::isnan(v)) return;
+  v = clampToRange(id, v);
+  if (v == value(id)) return;
+  storeValue(*this, id, v);
+  {
+    std::lock_guard<std::mutex> lock(eventQueueMutex);
+    if (gestureParam == id) {
+      editorEvents.push_back({id, v, GuiEv::VALUE});
+    } else {
+      editorEvents.push_back({id, 0.0, GuiEv::GESTURE_BEGIN});
+      editorEvents.push_back({id, v, GuiEv::VALUE});
+      editorEvents.push_back({id, 0.0, GuiEv::GESTURE_END});
+    }
+  }
+  requestFlush(*this);
+  if (id == P_OVERSAMPLING) pl_main(&clapPlugin);
+}
+
+void Plugin::gesture(int id, bool begin) {
+  if (id < 0 || id >= NUM_PARAMS) return;
+  {
+    std::lock_guard<std::mutex> lock(eventQueueMutex);
+    if (begin) {
+      if (gestureParam >= 0) editorEvents.push_back({gestureParam, 0.0, GuiEv::GESTURE_END});
+      gestureParam = id;
+      editorEvents.push_back({id, 0.0, GuiEv::GESTURE_BEGIN});
+    } else {
+      if (gestureParam != id) return;
+      editorEvents.push_back({id, 0.0, GuiEv::GESTURE_END});
+      gestureParam = -1;
+    }
+  }
+  requestFlush(*this);
+}
+
+void Plugin::resetPeak() {
+  inputPeak.exchange(0.0);
+  peakResetRequested.exchange(true);
+}
+
+}  // namespace r318

@@ -1,0 +1,177 @@
+#pragma once
+// The per-instance record of the plug-in. Every callback finds it through clap_plugin::plugin_data.
+// Field order follows the life of an instance: audio-thread hand-over state first, then the host face,
+// amplifiers and parameters, metering, the rebuild worker, and the editor's state last.
+// Thread ownership: atomics cross threads; plain fields belong to the thread named in their comment.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <clap/host.h>
+#include <clap/plugin.h>
+#include <clap/process.h>
+
+#include "plugin/Params.h"
+
+struct _XDisplay;  // Xlib's Display, owned by the editor
+
+namespace r318 {
+
+class Amp;
+class Core;
+struct Setting;
+
+}  // namespace r318
+
+namespace r318gui {
+struct Gui;
+}
+
+namespace r318 {
+
+// Heap node owning two amplifiers: the unit of hand-over to and retirement from the audio thread.
+struct AmpPair {
+  Amp* first = nullptr;
+  Amp* second = nullptr;
+  AmpPair* next = nullptr;  // link in Plugin::retiredPairs
+  AmpPair() = default;
+  AmpPair(const AmpPair&) = delete;
+  AmpPair& operator=(const AmpPair&) = delete;
+  ~AmpPair();  // deletes both amplifiers
+};
+
+// One queued edit made in the editor, waiting to be sent to the host.
+struct GuiEv {
+  enum Kind : int { VALUE = 0, GESTURE_BEGIN = 1, GESTURE_END = 2 };
+  int param = 0;
+  double value = 0.0;
+  int kind = VALUE;
+};
+
+// 31-sample latency ring used while the amplifier runs without oversampling.
+struct DelayLine {
+  static constexpr int LENGTH = 31;
+  float ring[LENGTH] = {};
+  int index = 0;
+  void clear() { *this = DelayLine{}; }
+  // Each sample leaves as the one stored LENGTH samples earlier.
+  void run(float* buf, int n) noexcept;
+};
+
+constexpr int NUM_METERS = 6;
+constexpr int LATENCY = 31;
+
+struct Plugin {
+  // --- audio-thread hand-over and switch-over state
+  std::atomic<double> inputPeak{0.0};         // running input peak of the automatic reference; state id 999
+  std::atomic<bool> peakResetRequested{false};
+  std::atomic<AmpPair*> retiredPairs{nullptr};  // audio -> main thread, popped only as a whole
+  AmpPair* incomingPair = nullptr;            // audio thread: rebuilt pair waiting for its fade-out
+  int fadeLength = 0;
+  int fadePosition = 0;
+  int fadeDirection = 0;  // -1 fading out, 0 none, +1 fading in
+  int fadeHold = 0;       // muted samples before a fade-in starts
+  double appliedValues[NUM_PARAMS] = {};
+  bool switchPending = false;
+  std::atomic<int> inputChannels{2};
+  std::atomic<int> outputChannels{2};
+
+  // --- host face
+  clap_plugin_t clapPlugin{};
+  const clap_host_t* host = nullptr;
+  double sampleRate = 48000.0;
+
+  // --- amplifiers and parameters
+  Amp* amp[2] = {nullptr, nullptr};  // audio thread while active
+  std::atomic<double> values[NUM_PARAMS];
+  std::atomic<bool> valuesChanged{true};
+
+  // --- metering and processing state (audio thread while active)
+  std::atomic<double> cpuLoad{0.0};
+  std::atomic<double> meters[NUM_METERS];
+  int meterSamples = 0;
+  std::vector<float> scratch[2];
+  double outputGainTarget = 1.0;
+  double outputGain = -1.0;  // negative: the next block starts at the target
+  bool mirrorActive = true;  // channel 1's output is a copy of channel 0's
+  bool amp1Stale = true;     // amp[1] must be copied from amp[0] before it runs
+  DelayLine delayLine[2];
+  int64_t silentSamples = 0;
+  std::atomic<bool> idle{false};
+  std::atomic<int> activeOversampling{1};
+
+  // --- rebuild worker
+  std::atomic<AmpPair*> pendingPair{nullptr};  // worker -> audio thread
+  std::thread worker;
+  std::mutex workerMutex;  // main thread only
+  std::atomic<bool> workerBusy{false};
+  std::atomic<bool> callbackRequested{false};
+  std::atomic<bool> active{false};
+  std::atomic<bool> resetRequested{true};
+  std::atomic<int64_t> lastProcessTime{0};  // steady clock, ns; 0 = no block yet
+  Amp* prototype = nullptr;                 // settled source of copies for resets
+
+  // --- editor (main thread, under editorMutex unless noted)
+  r318gui::Gui* gui = nullptr;
+  _XDisplay* display = nullptr;
+  clap_id timerId = CLAP_INVALID_ID;
+  std::mutex eventQueueMutex;  // guards editorEvents and gestureParam; the audio thread takes it once a block
+  std::recursive_mutex editorMutex;
+  std::deque<GuiEv> editorEvents;
+  int gestureParam = -1;
+  double editorWidth = 1400.0;
+  double editorHeight = 0.0;
+  std::string statusTail;
+  int statusTicks = 0;
+  std::string statusText;
+  Core* plotCore = nullptr;
+  double plotCoreRate = 0.0;
+  std::thread plotThread;
+  std::atomic<bool> plotBusy{false};
+  std::atomic<bool> plotReady{false};
+  std::atomic<bool> plotAbort{false};
+  std::atomic<bool> rebuildAbort{false};
+  std::mutex plotMutex;  // guards plotCoreFresh and plotCoreFreshRate
+  Core* plotCoreFresh = nullptr;
+  double plotCoreFreshRate = 0.0;
+
+  explicit Plugin(const clap_host_t* host);
+  ~Plugin();
+  Plugin(const Plugin&) = delete;
+  Plugin& operator=(const Plugin&) = delete;
+
+  static Plugin* from(const clap_plugin_t* p) { return static_cast<Plugin*>(p->plugin_data); }
+
+  double value(int id) const { return values[id].load(); }
+  int wantedOversampling() const { return desiredOversampling(value(P_OVERSAMPLING)); }
+
+  // [main-thread] Stops any rebuild and discards pending, incoming and retired pairs and any fade.
+  void joinWorker();
+
+  // Parameter mapping onto the amplifier (ParamMapping.cpp).
+  Setting target() const;
+  void applyTo(Amp* amp, bool force) const;
+
+  // Editor entry points. [main-thread]
+  double readValue(int id) const;
+  void setValue(int id, double v);
+  void gesture(int id, bool begin);
+  void resetPeak();
+};
+
+// Host-facing callbacks shared between the shell's sources.
+void pl_main(const clap_plugin_t* plugin);  // [main-thread] also called by the editor after an oversampling edit
+// [any-thread] Requests one main-thread callback; at most one request is outstanding.
+void ask_main(Plugin& p);
+// Host parameter events into `values`. [audio-thread, or main-thread when inactive]
+void apply_events(Plugin& p, const clap_input_events_t* in);
+// Queued editor edits out to the host; dropped when `out` is null. [audio-thread, or main-thread when inactive]
+void emit_gui(Plugin& p, const clap_output_events_t* out);
+// Zeros every channel of every output buffer, 32-bit when present, else 64-bit.
+void zeroOut(const clap_process_t* process);
+
+}  // namespace r318

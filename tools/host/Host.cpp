@@ -1,0 +1,70 @@
+#include "tools/host/Host.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <clap/ext/params.h>
+#include <clap/ext/timer-support.h>
+
+namespace r318host {
+
+Host::Host(Options options) : options_(options) {
+  host_.clap_version = CLAP_VERSION;
+  host_.host_data = this;
+  host_.name = "r318host";
+  host_.vendor = "r318";
+  host_.url = "";
+  host_.version = "1";
+  host_.get_extension = getExtension;
+  host_.request_restart = [](const clap_host_t* h) { ++of(h).restartRequests; };
+  host_.request_process = [](const clap_host_t* h) { ++of(h).processRequests; };
+  host_.request_callback = [](const clap_host_t* h) {
+    ++of(h).callbackRequests;
+    of(h).callbackPending_ = true;
+  };
+}
+
+const void* Host::getExtension(const clap_host_t* h, const char* id) {
+  static const clap_host_params_t PARAMS = {
+      [](const clap_host_t*, clap_param_rescan_flags) {},
+      [](const clap_host_t*, clap_id, clap_param_clear_flags) {},
+      [](const clap_host_t* host) { ++of(host).flushRequests; },
+  };
+  static const clap_host_timer_support_t TIMERS = {registerTimer, unregisterTimer};
+  if (!id) return nullptr;
+  const Options& o = of(h).options_;
+  if (o.offerParams && std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &PARAMS;
+  if (o.offerTimer && std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &TIMERS;
+  return nullptr;
+}
+
+bool Host::registerTimer(const clap_host_t* h, uint32_t periodMs, clap_id* id) {
+  Host& self = of(h);
+  std::lock_guard<std::mutex> lock(self.timerMutex_);
+  const clap_id newId = self.nextTimerId_++;
+  self.timers_.push_back({newId, periodMs});
+  if (id) *id = newId;
+  return true;
+}
+
+bool Host::unregisterTimer(const clap_host_t* h, clap_id id) {
+  Host& self = of(h);
+  std::lock_guard<std::mutex> lock(self.timerMutex_);
+  auto it = std::find_if(self.timers_.begin(), self.timers_.end(), [id](const Timer& t) { return t.id == id; });
+  if (it == self.timers_.end()) return false;
+  self.timers_.erase(it);
+  ++self.unregistered_;
+  return true;
+}
+
+std::vector<Host::Timer> Host::timers() const {
+  std::lock_guard<std::mutex> lock(timerMutex_);
+  return timers_;
+}
+
+int Host::unregisteredTimers() const {
+  std::lock_guard<std::mutex> lock(timerMutex_);
+  return unregistered_;
+}
+
+}  // namespace r318host

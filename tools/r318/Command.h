@@ -1,0 +1,32 @@
+#pragma once
+// Registry of the r318 sub-commands. Each command lives in its own .cpp and registers itself:
+//
+//   static const r318cli::Registration reg{"info", "info [MODULE]", "print ...", runInfo};
+//
+// The function receives the arguments after the command name and returns the process exit code.
+#include <string>
+#include <vector>
+
+namespace r318cli {
+
+using Args = std::vector<std::string>;
+using CommandFn = int (*)(const Args& args);
+
+struct Command {
+  std::string name;
+  std::string usage;    // one line: the name and its arguments
+  std::string summary;  // one line: what it does
+  CommandFn run;
+};
+
+// All registered commands, sorted by name.
+std::vector<Command> commands();
+
+struct Registration {
+  Registration(std::string name, std::string usage, std::string summary, CommandFn run);
+};
+
+// The module r318 drives by default: next to the tool in the build tree, else the installed ones.
+std::string defaultModulePath();
+
+}  // namespace r318cli
