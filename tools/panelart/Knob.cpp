@@ -10,11 +10,13 @@ namespace panelart {
 
 namespace {
 
-constexpr double SKIRT_R = 35.5;
-constexpr double TICK_IN = 38.5;
-constexpr double TICK_MAJOR_OUT = 43;
-constexpr double TICK_MINOR_OUT = 41;
-constexpr double LABEL_R = 49;
+constexpr double SKIRT_R = 35;
+constexpr double TICK_IN = 37.5;
+constexpr double TICK_MAJOR_OUT = 41.5;
+constexpr double TICK_MINOR_OUT = 39.5;
+// Labels keep this distance from the centre with the nearest point of their box. Knobs stand only 104 apart, so
+// the "8" of one and the "2" of the next must hug their own scales.
+constexpr double LABEL_CLEARANCE = 43.5;
 
 constexpr double rad(double deg) { return deg * std::numbers::pi / 180; }
 
@@ -35,8 +37,16 @@ void tick(cairo_t* cr, double x, double y, double p, double outer, double width)
     cairo_stroke(cr);
 }
 
-void label(cairo_t* cr, double x, double y, double p, const char* text, double radius = LABEL_R) {
-    const Pt at = polar(x, y, radius, knobAngleDeg(p));
+// Centre distance that puts a w x h box just outside the clearance circle in the direction deg.
+double boxDistance(double w, double h, double deg) {
+    return LABEL_CLEARANCE + w / 2 * std::abs(std::sin(rad(deg))) + h / 2 * std::abs(std::cos(rad(deg)));
+}
+
+void label(cairo_t* cr, double x, double y, double p, const char* text) {
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text, &e);
+    const double deg = knobAngleDeg(p);
+    const Pt at = polar(x, y, boxDistance(e.width, e.height, deg), deg);
     textAround(cr, text, at.x, at.y);
 }
 
@@ -75,26 +85,27 @@ void scaleLevel(cairo_t* cr, double x, double y) {
     setFont(cr, 8, Weight::Bold);
     static const char* const NUM[] = {"\u22125", "\u22124", "\u22123", "\u22122", "\u22121", "0",
                                       "+1",      "+2",      "+3",      "+4",      "+5"};
-    for (int p = 0; p <= 10; ++p) label(cr, x, y, p, NUM[p], p == 2 || p == 8 ? LABEL_R + 2 : LABEL_R + 1);
+    for (int p = 0; p <= 10; ++p) label(cr, x, y, p, NUM[p]);
 }
 
 void scaleQ(cairo_t* cr, double x, double y) {
-    const Pt broad = polar(x, y, LABEL_R + 3, knobAngleDeg(0));
-    const Pt narrow = polar(x, y, LABEL_R + 3, knobAngleDeg(10));
-    bellSymbol(cr, broad.x, broad.y, 9, 1.6);
-    bellSymbol(cr, narrow.x, narrow.y, 9, 14);
+    constexpr double W = 18, H = 7;
+    const Pt broad = polar(x, y, boxDistance(W, H, knobAngleDeg(0)), knobAngleDeg(0));
+    const Pt narrow = polar(x, y, boxDistance(W, H, knobAngleDeg(10)), knobAngleDeg(10));
+    bellSymbol(cr, broad.x, broad.y, W / 2, 1.6);
+    bellSymbol(cr, narrow.x, narrow.y, W / 2, 14);
 }
 
 void scaleFrequency(cairo_t* cr, double x, double y) {
     setFont(cr, 8, Weight::Bold);
     // The sweep's break points: 100 Hz at 0, 200 at 2.8, 500 at 5, 1 kHz at 7.2, 5 kHz at 10.
-    label(cr, x, y, 0, "100", LABEL_R + 3);
-    label(cr, x, y, 2.8, "200", LABEL_R + 5);
+    label(cr, x, y, 0, "100");
+    label(cr, x, y, 2.8, "200");
     label(cr, x, y, 5, "500");
-    label(cr, x, y, 7.2, "1K", LABEL_R + 1);
+    label(cr, x, y, 7.2, "1K");
     label(cr, x, y, 10, "5K");
     setFont(cr, 8, Weight::Normal);
-    textCentred(cr, "Hz", x, y + 48);
+    textCentred(cr, "Hz", x, y + 47);
 }
 
 // The lit edge of the skirt comes from the upper left; the spun finish shows as two bright sectors that face the
@@ -231,8 +242,8 @@ void drawKnobLegend(cairo_t* cr, const KnobArt& knob) {
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
     setColour(cr, INK);
-    setFont(cr, 8.5, Weight::Bold);
-    textTracked(cr, knob.pull, knob.x, PULL_BASELINE, 0.8);
+    setFont(cr, 8, Weight::Bold);
+    textTracked(cr, knob.pull, knob.x, PULL_BASELINE, 0.6);
 }
 
 void drawKnobBody(cairo_t* cr, double x, double y) {

@@ -68,7 +68,7 @@ void drawFinePrint(cairo_t* cr) {
     textTracked(cr, "TWO CHANNEL  \xC2\xB7  100 WATT  \xC2\xB7  SOLID STATE", 974, 232, 2);
     setColour(cr, INK);
     setFont(cr, 9.5, Weight::Bold);
-    textTracked(cr, "WRENFIELD", 1706, 232, 3);
+    textTracked(cr, "WRENFIELD", 1724, 234, 2.5);
 }
 
 }  // namespace panelart

@@ -1,0 +1,153 @@
+// The embedded panel picture as the editor receives it, and the generator that makes it.
+#include "gui/art/PanelPicture.h"
+#include "tools/panelart/Encode.h"
+#include "tools/panelart/Layout.h"
+#include "tools/panelart/Panel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+using namespace panelart;
+
+struct Decoded {
+    int width = 0, height = 0, components = 0;
+    std::vector<unsigned char> rgb;
+
+    // Brightness 0..255 of pixel (x, y).
+    double luma(int x, int y) const {
+        const unsigned char* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+        return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+    }
+    // Brightest and darkest pixel of the box [x0, x1] x [y0, y1] (inclusive, picture pixels).
+    double maxLuma(int x0, int y0, int x1, int y1) const {
+        double m = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) m = std::max(m, luma(x, y));
+        return m;
+    }
+};
+
+Decoded decodeEmbedded() {
+    Decoded d;
+    unsigned char* px = stbi_load_from_memory(r318gui::PANEL_JPEG, int(r318gui::PANEL_JPEG_SIZE), &d.width,
+                                              &d.height, &d.components, 3);
+    if (px) {
+        d.rgb.assign(px, px + size_t(d.width) * size_t(d.height) * 3);
+        stbi_image_free(px);
+    }
+    return d;
+}
+
+const Decoded& picture() {
+    static const Decoded d = decodeEmbedded();
+    return d;
+}
+
+bool hasMarker(unsigned char second) {
+    const unsigned char* b = r318gui::PANEL_JPEG;
+    for (unsigned long i = 0; i + 1 < r318gui::PANEL_JPEG_SIZE; ++i)
+        if (b[i] == 0xFF && b[i + 1] == second) return true;
+    return false;
+}
+
+// Ink of the printed legends is near white; the bare metal never gets this bright.
+constexpr double INK_LUMA = 150;
+
+TEST(PanelPicture, EmbeddedJpegIsBaselineRgbAtPanelSize) {
+    ASSERT_GT(r318gui::PANEL_JPEG_SIZE, 1000u);
+    EXPECT_EQ(r318gui::PANEL_JPEG[0], 0xFF);
+    EXPECT_EQ(r318gui::PANEL_JPEG[1], 0xD8);
+    EXPECT_TRUE(hasMarker(0xC0)) << "no baseline frame header";
+    EXPECT_FALSE(hasMarker(0xC2)) << "progressive frame header";
+    const Decoded& d = picture();
+    ASSERT_FALSE(d.rgb.empty()) << stbi_failure_reason();
+    EXPECT_EQ(d.width, 1800);
+    EXPECT_EQ(d.height, 260);
+    EXPECT_EQ(d.components, 3);
+}
+
+TEST(PanelPicture, BuildEmbedsExactlyWhatTheGeneratorDraws) {
+    // Two renders must agree byte for byte, and with the picture compiled in: a build that drew anything else
+    // (noise from the clock, uninitialised memory, a stale picture) fails here.
+    auto render = [] {
+        std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> s(renderPanel(), cairo_surface_destroy);
+        return encodeJpeg(s.get(), 92);
+    };
+    const std::vector<unsigned char> first = render();
+    const std::vector<unsigned char> second = render();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+    const std::vector<unsigned char> embedded(r318gui::PANEL_JPEG, r318gui::PANEL_JPEG + r318gui::PANEL_JPEG_SIZE);
+    EXPECT_EQ(first, embedded);
+}
+
+TEST(PanelPicture, KnobCapsAreDarkWhereTheEditorSweepsItsPointer) {
+    // The editor strokes a near-white pointer from 0.25 r to 0.92 r at any angle: the cap under it must be dark
+    // all round, or the pointer is lost at some positions.
+    const Decoded& d = picture();
+    ASSERT_FALSE(d.rgb.empty());
+    for (const KnobArt& k : KNOBS) {
+        double brightest = 0;
+        for (int a = 0; a < 360; a += 5)
+            for (double r = 0.25 * KNOB_R; r <= 0.92 * KNOB_R; r += 1) {
+                const double rad = a * 3.14159265358979 / 180;
+                const int x = int(std::lround(k.x + r * std::sin(rad)));
+                const int y = int(std::lround(KNOB_Y - r * std::cos(rad)));
+                brightest = std::max(brightest, d.luma(x, y));
+            }
+        EXPECT_LT(brightest, 110) << k.legend << " at x " << k.x;
+    }
+}
+
+TEST(PanelPicture, LegendsAndOpeningsSitWhereTheControlsAre) {
+    const Decoded& d = picture();
+    ASSERT_FALSE(d.rgb.empty());
+    for (const KnobArt& k : KNOBS) {
+        const int x = int(k.x);
+        EXPECT_GT(d.maxLuma(x - 40, 66, x + 40, 80), INK_LUMA) << "name above " << k.legend;
+        EXPECT_GT(d.maxLuma(x - 55, 80, x + 55, 190), INK_LUMA) << "scale around " << k.legend;
+    }
+    for (double jx : JACK_X) {
+        EXPECT_GT(d.maxLuma(int(jx) - 20, 98, int(jx) + 20, 109), INK_LUMA) << "HIGH / LOW at " << jx;
+        EXPECT_LT(d.maxLuma(int(jx) - 4, int(JACK_Y) - 4, int(jx) + 4, int(JACK_Y) + 4), 40) << "jack bore";
+    }
+    EXPECT_GT(d.maxLuma(520, 124, 560, 136), INK_LUMA) << "A / B legend";
+}
+
+TEST(PanelPicture, PullLegendsStayInsideTheBadgeThatCoversThem) {
+    // When a knob is pulled the editor paints a badge over x - 36 .. x + 36, y 42 .. 56; the printed legend must
+    // be there and nothing of it may show around a lit badge.
+    const Decoded& d = picture();
+    ASSERT_FALSE(d.rgb.empty());
+    for (const KnobArt& k : KNOBS) {
+        const int x = int(k.x);
+        const double inside = d.maxLuma(x - 30, 45, x + 30, 53);
+        const double around = std::max({d.maxLuma(x - 42, 38, x - 38, 60), d.maxLuma(x + 38, 38, x + 42, 60),
+                                        d.maxLuma(x - 42, 38, x + 42, 40), d.maxLuma(x - 42, 58, x + 42, 60)});
+        if (k.pull)
+            EXPECT_GT(inside, INK_LUMA) << k.pull << " above " << k.legend;
+        else
+            EXPECT_LT(inside, INK_LUMA) << "no pull switch on " << k.legend;
+        EXPECT_LT(around, INK_LUMA) << "ink outside the badge of " << k.legend;
+    }
+}
+
+}  // namespace
