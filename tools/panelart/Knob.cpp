@@ -12,11 +12,11 @@ namespace {
 
 constexpr double SKIRT_R = 35;
 constexpr double TICK_IN = 37.5;
-constexpr double TICK_MAJOR_OUT = 41.5;
+constexpr double TICK_MAJOR_OUT = 41;
 constexpr double TICK_MINOR_OUT = 39.5;
 // Labels keep this distance from the centre with the nearest point of their box. Knobs stand only 104 apart, so
 // the "8" of one and the "2" of the next must hug their own scales.
-constexpr double LABEL_CLEARANCE = 43.5;
+constexpr double LABEL_CLEARANCE = 44.5;
 
 constexpr double rad(double deg) { return deg * std::numbers::pi / 180; }
 

@@ -27,7 +27,7 @@ constexpr KnobArt KNOBS[N_KNOBS] = {
     {328, "MIDDLE", nullptr, Scale::ZeroToTen},
     {432, "BASS", nullptr, Scale::ZeroToTen},
     {766, "GAIN", "PULL FAT", Scale::ZeroToTen},
-    {870, "MASTER", nullptr, Scale::ZeroToTen},
+    {870, "MASTER VOL", nullptr, Scale::ZeroToTen},
     {974, "TREBLE", "PULL BRIGHT", Scale::ZeroToTen},
     {1078, "MIDDLE", nullptr, Scale::ZeroToTen},
     {1182, "BASS", nullptr, Scale::ZeroToTen},

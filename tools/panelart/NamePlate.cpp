@@ -8,7 +8,7 @@ namespace panelart {
 
 namespace {
 
-constexpr double X0 = 40, Y0 = 196, X1 = 330, Y1 = 246;
+constexpr double X0 = 40, Y0 = 196, X1 = 292, Y1 = 246;
 
 void rivet(cairo_t* cr, double x, double y) {
     circle(cr, x, y, 2.6);
@@ -52,7 +52,7 @@ void lettering(cairo_t* cr) {
     textLeft(cr, "R318-212II", X0 + 152, Y0 + 24);
     setColour(cr, INK_DIM);
     setFont(cr, 7.5, Weight::Bold);
-    textTracked(cr, "GUITAR AMPLIFIER", X0 + 152 + 39, Y0 + 37, 1.4);
+    textTracked(cr, "GUITAR AMP", X0 + 152 + 39, Y0 + 37, 2.2);
 }
 
 }  // namespace

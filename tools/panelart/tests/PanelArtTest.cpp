@@ -4,6 +4,7 @@
 #include "tools/panelart/Layout.h"
 #include "tools/panelart/Panel.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -149,5 +150,16 @@ TEST(PanelPicture, PullLegendsStayInsideTheBadgeThatCoversThem) {
         EXPECT_LT(around, INK_LUMA) << "ink outside the badge of " << k.legend;
     }
 }
+
+// Releases the font caches that cairo and fontconfig keep for the whole process, so that a leak checker sees
+// only what the code under test leaves behind.
+class FontCaches : public ::testing::Environment {
+public:
+    void TearDown() override {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+};
+const auto* const FONT_CACHES = ::testing::AddGlobalTestEnvironment(new FontCaches);
 
 }  // namespace
