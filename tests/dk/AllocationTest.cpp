@@ -1,0 +1,68 @@
+// Runner::step must not allocate: this binary counts every global allocation.
+#include "dk/Compiler.h"
+#include "dk/Runner.h"
+
+#include "tests/dk/Synthetic.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t n)
+{
+    ++allocations;
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+TEST(Allocation, StepAllocatesNothingInAnyMode)
+{
+    struct Mode {
+        bool luAlways, luPerSample, robustGlobal;
+    } const modes[] = {{false, false, false}, {true, false, false}, {false, true, true}};
+    for (Mode const& m : modes) {
+        synth::Circuit c = synth::build();
+        dk::Compiler comp;
+        dk::Runner r;
+        r.devs = c.devs;
+        r.fn = synth::devFn;
+        r.groupOf = c.groups;
+        r.probeCaps = {0, 3};
+        r.luAlways = m.luAlways;
+        r.luPerSample = m.luPerSample;
+        r.luMinSize = 1;
+        r.robustGlobal = m.robustGlobal;
+        r.set(comp.compile(c.net, 96000.0));
+        double out[8];
+        int deepest = 0;
+        long const before = allocations.load();
+        for (int k = 0; k < 5000; ++k) {
+            // Hard drive, with a burst that forces the fallbacks (few sweeps, one Newton step per solve).
+            r.maxSweeps = (k / 500) % 2 ? 1 : 6;
+            r.maxNewton = (k / 500) % 2 ? 1 : 12;
+            double in[4] = {3.0 * std::sin(0.02 * k), 10.0, 0.1 * std::sin(0.3 * k), 0.0};
+            r.step(in, out);
+            deepest = std::max(deepest, r.lastIterations);
+        }
+        EXPECT_EQ(allocations.load() - before, 0);
+        EXPECT_GT(deepest, 1 + r.maxGlobal);   // the rescue ran too
+    }
+}
+
+} // namespace
