@@ -39,6 +39,7 @@ std::vector<unsigned char> packedRgb(cairo_surface_t* image) {
 }  // namespace
 
 std::vector<unsigned char> encodeJpeg(cairo_surface_t* image, int quality) {
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS || !cairo_image_surface_get_data(image)) return {};
     const std::vector<unsigned char> rgb = packedRgb(image);
     std::vector<unsigned char> jpeg;
     const int w = cairo_image_surface_get_width(image);

@@ -7,7 +7,7 @@
 
 namespace panelart {
 
-// Baseline JPEG, three components, of an RGB24 image surface.
+// Baseline JPEG, three components, of an RGB24 image surface; empty when the surface or the encoder failed.
 std::vector<unsigned char> encodeJpeg(cairo_surface_t* image, int quality);
 
 // C++ source that defines r318gui::PANEL_JPEG and r318gui::PANEL_JPEG_SIZE with the given bytes.

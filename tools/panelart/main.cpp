@@ -5,6 +5,7 @@
 #include "tools/panelart/Panel.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <cstring>
@@ -48,14 +49,8 @@ int fail(const char* what, const std::string& path) {
     return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const Args args = parse(argc, argv);
-    if (!args.ok) {
-        std::fprintf(stderr, "usage: r318panelart OUT.jpg [--source OUT.cpp] [--png OUT.png]\n");
-        return 2;
-    }
+// Renders, encodes and writes everything asked for; returns the exit code.
+int generate(const Args& args) {
     cairo_surface_t* panel = panelart::renderPanel();
     const std::vector<unsigned char> jpeg = panelart::encodeJpeg(panel, JPEG_QUALITY);
     int rc = 0;
@@ -68,5 +63,20 @@ int main(int argc, char** argv) {
         const std::string src = panelart::embedAsSource(jpeg);
         if (!writeFile(args.source, src.data(), src.size())) return fail("cannot write", args.source);
     }
+    return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Args args = parse(argc, argv);
+    if (!args.ok) {
+        std::fprintf(stderr, "usage: r318panelart OUT.jpg [--source OUT.cpp] [--png OUT.png]\n");
+        return 2;
+    }
+    const int rc = generate(args);
+    // Leave nothing behind in the font caches, so that sanitizer builds of this tool run clean.
+    cairo_debug_reset_static_data();
+    FcFini();
     return rc;
 }

@@ -7,9 +7,16 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #pragma GCC diagnostic push
@@ -149,6 +156,51 @@ TEST(PanelPicture, PullLegendsStayInsideTheBadgeThatCoversThem) {
             EXPECT_LT(inside, INK_LUMA) << "no pull switch on " << k.legend;
         EXPECT_LT(around, INK_LUMA) << "ink outside the badge of " << k.legend;
     }
+}
+
+int runGenerator(const std::string& args) {
+    const std::string cmd = std::string(PANELART_EXE) + " " + args + " 2>/dev/null";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<unsigned char> readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(PanelArtCommand, RefusesBadArgumentsAndUnwritableOutputs) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "panelart_cli";
+    std::filesystem::create_directories(dir);
+    const std::string ok = (dir / "ok.jpg").string();
+    const struct {
+        std::string args;
+        int exitCode;
+    } cases[] = {
+        {"", 2},                                         // no output named
+        {ok + " --source", 2},                           // option without its value
+        {ok + " --quality 50", 2},                       // unknown option
+        {ok + " second.jpg", 2},                         // two outputs
+        {"/nonexistent-dir/panel.jpg", 1},               // JPEG cannot be written
+        {ok + " --source /nonexistent-dir/panel.cpp", 1} // source cannot be written
+    };
+    for (const auto& c : cases) EXPECT_EQ(runGenerator(c.args), c.exitCode) << "r318panelart " << c.args;
+}
+
+TEST(PanelArtCommand, WritesTheJpegTheSourceAndAPreview) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "panelart_cli";
+    std::filesystem::create_directories(dir);
+    const auto jpg = dir / "panel.jpg", cpp = dir / "panel.cpp", png = dir / "panel.png";
+    ASSERT_EQ(runGenerator(jpg.string() + " --source " + cpp.string() + " --png " + png.string()), 0);
+    const std::vector<unsigned char> embedded(r318gui::PANEL_JPEG, r318gui::PANEL_JPEG + r318gui::PANEL_JPEG_SIZE);
+    EXPECT_EQ(readFile(jpg), embedded);
+    const std::vector<unsigned char> src = readFile(cpp);
+    const std::string text(src.begin(), src.end());
+    EXPECT_NE(text.find("const unsigned char PANEL_JPEG[] = {\n255,216,"), std::string::npos);
+    EXPECT_NE(text.find("PANEL_JPEG_SIZE = sizeof PANEL_JPEG;"), std::string::npos);
+    const std::vector<unsigned char> preview = readFile(png);
+    ASSERT_GT(preview.size(), 8u);
+    EXPECT_EQ(std::string(preview.begin() + 1, preview.begin() + 4), "PNG");
 }
 
 // Releases the font caches that cairo and fontconfig keep for the whole process, so that a leak checker sees
