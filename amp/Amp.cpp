@@ -1,0 +1,141 @@
+#include "amp/Amp.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace r318 {
+namespace {
+
+// The continuous controls that glide, in the setting's order.
+constexpr double Setting::*GLIDING[] = {
+    &Setting::volumeA, &Setting::trebleA, &Setting::middleA, &Setting::bassA,  &Setting::gainB,
+    &Setting::masterB, &Setting::trebleB, &Setting::middleB, &Setting::bassB,  &Setting::eqLevel,
+    &Setting::eqQ,     &Setting::eqFreq,  &Setting::reverb};
+
+constexpr double GLIDE_SNAP = 1e-4;  // closer than this, a control jumps to its target
+
+PowerStageValues powerStageValues(Parts const& p) {
+    return {p[131], p[132], p[133], p[134], p[135], p[136], p[137], p[138], p[139]};
+}
+
+}  // namespace
+
+void Amp::init(double rate_, int os_, Parts const& parts_, Setting const& setting_, std::atomic<bool> const* abort) {
+    rate = rate_;
+    os = std::max(1, os_);
+    parts = parts_;
+    setting = setting_;
+    double const fs = rate * os;
+
+    core.init(fs, parts, setting);
+    core.settle(0.5, abort);
+    settled = core;
+
+    power.design(fs, powerStageValues(parts));
+    speaker.design(fs, g12t::Params{});
+    finishSpeakerFade();
+    resampler.design(os);
+    glideCount = 0;
+    recoverHold = 0;
+    std::fill(std::begin(meters), std::end(meters), 0.0);
+    valid = true;
+}
+
+void Amp::process(float* buf, int n) {
+    if (!valid) {
+        std::fill(buf, buf + std::max(0, n), 0.0f);
+        return;
+    }
+    for (int j = 0; j < n; ++j) {
+        double const x = inputVolts(buf[j]);
+        if (++glideCount >= GLIDE_PERIOD) {
+            glideCount = 0;
+            glideStep();
+        }
+        double const y = resampler.process(x, [this](double v) noexcept { return run1(v); });
+        buf[j] = static_cast<float>(guard(y));
+    }
+}
+
+double Amp::inputVolts(float sample) const noexcept {
+    if (!(std::fabs(sample) <= FLT_MAX)) return 0.0;  // NaN and infinities count as silence
+    return std::clamp(sample * inputGain, -INPUT_LIMIT, INPUT_LIMIT);
+}
+
+// Every continuous control moves 1 − g of the way to its target (15 ms time constant); a rebuild only when
+// something moved.
+void Amp::glideStep() {
+    double const g = std::exp(-GLIDE_PERIOD / (GLIDE_TIME * rate));
+    Setting next = core.setting;
+    bool moved = false;
+    for (auto field : GLIDING) {
+        double const target = setting.*field;
+        double& current = next.*field;
+        double const d = target - current;
+        if (d == 0) continue;
+        current = std::fabs(d) > GLIDE_SNAP ? current + d * (1 - g) : target;
+        moved = true;
+    }
+    if (moved) core.apply(next);
+}
+
+double Amp::guard(double y) {
+    if (std::fabs(y) < BLOW_UP) {
+        if (recoverHold > 0) --recoverHold;
+        return y;
+    }
+    if (recoverHold <= 0) {
+        recover();
+    } else {
+        --recoverHold;
+    }
+    return 0.0;
+}
+
+// Back to the settled operating point with the current controls; every filter starts from silence.
+void Amp::recover() {
+    Setting const current = core.setting;
+    core = settled;
+    core.apply(current);
+    resampler.clear();
+    power.clear();
+    speaker.clear();
+    recoverHold = static_cast<int>(0.1 * rate) - 1;  // the recovering sample is the first of the 100 ms
+}
+
+double Amp::run1(double x) noexcept {
+    double o[CIRCUIT_OUTPUTS];
+    core.step(x, o);
+    updateMeters(o);
+
+    double y = power.powerFilter(o[0]);
+    if (powerClip) y = power.softClip(y);
+    meters[METER_POWER] = std::max(meters[METER_POWER], std::fabs(y));
+
+    double const terminals = power.outputFilter(y);
+    double const pressure = speaker(y);  // runs always, so a switch-over starts from a running model
+    return speakerBlend(terminals, pressure) / DIGITAL_SCALE;
+}
+
+void Amp::updateMeters(double const* o) noexcept {
+    auto hold = [this](AmpMeter m, double v) { meters[m] = std::max(meters[m], v); };
+    hold(METER_INPUT, std::fabs(o[1]));
+    hold(METER_CHANNEL_A, std::max(std::fabs(o[2]), std::fabs(o[3])));
+    hold(METER_CLIPPER, std::fabs(o[4]));
+    hold(METER_FET, std::fabs(o[5] - core.drainRef));
+    hold(METER_EQ, std::fabs(o[6]));
+}
+
+// Cross-fade of 20 ms between the terminal voltage and the speaker's pressure, along a smoothstep.
+double Amp::speakerBlend(double terminals, double pressure) noexcept {
+    double const target = speakerOn ? 1.0 : 0.0;
+    double const step = 1 / (SPEAKER_FADE * rate * os);
+    if (target > speakerMix) speakerMix = std::min(speakerMix + step, target);
+    if (target < speakerMix) speakerMix = std::max(speakerMix - step, target);
+    if (speakerMix <= 0) return terminals;
+    double const s = speakerMix * speakerMix * (3 - 2 * speakerMix);
+    return terminals + s * (pressure - terminals);
+}
+
+}  // namespace r318
