@@ -42,6 +42,41 @@ Params Params::fromSlots(double const* s) noexcept {
   return p;
 }
 
+void Cascade::design(std::int32_t m, double a, std::int32_t n) {
+  stretch = m;
+  coef = a;
+  count = n;
+  hist.assign(static_cast<std::size_t>(m) * static_cast<std::size_t>(n + 1), 0.0);
+  w.assign(static_cast<std::size_t>(n), 0.0);
+  pos = 0;
+}
+
+double Cascade::process(double v) noexcept {
+  double* h = hist.data() + static_cast<std::size_t>(pos) * static_cast<std::size_t>(count + 1);
+  double* ww = w.data();
+  double const a = coef, a2 = a * a, a3 = a2 * a, a4 = a2 * a2;
+  std::int32_t const n = count;
+  // w(k) = x[n - m] - a · y[n - m] of every stage, from the row written m samples ago.
+  for (std::int32_t k = 0; k < n; ++k) ww[k] = h[k] - a * h[k + 1];
+  h[0] = v;
+  std::int32_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    double const w0 = ww[k], w1 = ww[k + 1], w2 = ww[k + 2], w3 = ww[k + 3];
+    double const v1 = a * v + w0;
+    double const v2 = a2 * v + (a * w0 + w1);
+    double const v3 = a3 * v + (a2 * w0 + (a * w1 + w2));
+    double const v4 = a4 * v + (a3 * w0 + (a2 * w1 + (a * w2 + w3)));
+    h[k + 1] = v1;
+    h[k + 2] = v2;
+    h[k + 3] = v3;
+    h[k + 4] = v4;
+    v = v4;
+  }
+  for (; k < n; ++k) h[k + 1] = v = a * v + ww[k];
+  if (++pos == stretch) pos = 0;
+  return v;
+}
+
 int springsFor(std::int32_t springCount) noexcept {
   if (springCount == 2) return 2;
   if (springCount > 2) return 3;
@@ -53,8 +88,8 @@ double Spring::design(double fs, Params const& params, int index) {
   auto m = static_cast<std::int32_t>(std::max(1L, std::lround(fs / (2 * params.fc))));
   int lowCount = std::max(0, params.lowCount);
   int highCount = params.highCount > 0 ? static_cast<int>(params.highCount) : 0;
-  lowCascade.assign(static_cast<std::size_t>(lowCount), SAP(m, params.aLow));
-  highCascade.assign(static_cast<std::size_t>(highCount), SAP(1, params.aHigh));
+  lowCascade.design(m, params.aLow, lowCount);
+  highCascade.design(1, params.aHigh, highCount);
 
   // The cascades' own low-frequency delay is taken off the lines, so each loop keeps delay[index] in all.
   lowLen = atLeast8(fs * delay - m * lowCount * (1 - params.aLow) / (1 + params.aLow));
@@ -86,7 +121,7 @@ double Spring::design(double fs, Params const& params, int index) {
 }
 
 double Spring::lowCascadeRun(double x) noexcept {
-  for (SAP& s : lowCascade) x = s.process(x);
+  x = lowCascade.process(x);
   lowLine[lowPos] = x;
   if (++lowPos == lowLen) lowPos = 0;
   return x;
@@ -96,7 +131,7 @@ double Spring::lowCascadeRun(double x) noexcept {
 double Spring::highLoopRun(double in) noexcept {
   double r = highLine[highPos];
   double d = gHigh * r + in;
-  for (SAP& s : highCascade) d = s.process(d);
+  d = highCascade.process(d);
   highLine[highPos] = d;
   if (++highPos == highLen) highPos = 0;
   return r;

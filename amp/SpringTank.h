@@ -59,6 +59,24 @@ struct SAP {
   }
 };
 
+// A cascade of `count` identical stretched all-passes, created together and stepped together, so they share
+// one position. Stage k's input is stage k-1's output, so one history row per position holds the cascade's
+// input and every stage's output: hist[pos · (count + 1) + k]. Equivalent to a list of SAPs up to rounding.
+// Per sample the chain v(k+1) = a · v(k) + w(k), w(k) = x(k) - a · y(k) from the row's old values, is
+// evaluated four stages per step (v(k+4) = a^4 · v(k) + ...), which keeps the dependent path short.
+struct Cascade {
+  std::int32_t stretch = 1;
+  double coef = 0;
+  std::int32_t count = 0;
+  std::vector<double> hist;  // stretch rows of count + 1 values
+  std::vector<double> w;     // scratch, count values
+  std::int32_t pos = 0;
+
+  void design(std::int32_t m, double a, std::int32_t n);
+  std::size_t size() const noexcept { return static_cast<std::size_t>(count); }
+  double process(double v) noexcept;
+};
+
 // y = (1 - k) · x + k · y_prev
 struct OnePoleLowPass {
   double b = 1, k = 0, y = 0;
@@ -78,8 +96,8 @@ struct OnePoleHighPass {
 };
 
 struct Spring {
-  std::vector<SAP> lowCascade;
-  std::vector<SAP> highCascade;
+  Cascade lowCascade;   // lowCount stretched all-passes
+  Cascade highCascade;  // highCount first-order all-passes
   std::vector<double> lowLine;
   std::int32_t lowLen = 8, lowPos = 0;
   std::vector<double> highLine;

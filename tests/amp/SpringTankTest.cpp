@@ -25,7 +25,7 @@ std::vector<double> stateOf(Tank const& t) {
   for (Spring const& sp : t.springs) {
     s.insert(s.end(), sp.lowLine.begin(), sp.lowLine.end());
     s.insert(s.end(), sp.highLine.begin(), sp.highLine.end());
-    for (SAP const& a : sp.lowCascade) s.insert(s.end(), a.yHist.begin(), a.yHist.end());
+    s.insert(s.end(), sp.lowCascade.hist.begin(), sp.lowCascade.hist.end());
     s.insert(s.end(), {double(sp.lowPos), double(sp.highPos), sp.env, sp.fbPrev, sp.backTerm, sp.damp.y, sp.split.y,
                        sp.loopHp.y, sp.inHp.y, sp.highHp.y});
   }
@@ -44,6 +44,30 @@ TEST(SpringTank, DefaultsComeFromTheComponentTable) {
   EXPECT_EQ(p.aHigh, -0.35);
 }
 
+// The cascade is a chain of stretched all-passes (a + z^-m) / (1 + a · z^-m).
+TEST(SpringTank, CascadeEqualsAChainOfStretchedAllPasses) {
+  for (int stages : {1, 4, 7, 100}) {  // the blocked and the remaining stages
+    Cascade c;
+    c.design(3, 0.6, stages);
+    std::vector<SAP> chain(std::size_t(stages), SAP(3, 0.6));
+    for (int n = 0; n < 400; ++n) {
+      double in = n == 0 ? 1.0 : (n % 7 == 0 ? -0.3 : 0.0);
+      double ref = in;
+      for (SAP& s : chain) ref = s.process(ref);
+      ASSERT_NEAR(c.process(in), ref, 1e-13) << stages << " stages, sample " << n;
+    }
+  }
+  // An all-pass keeps the energy of an impulse once its tail has died away.
+  Cascade one;
+  one.design(2, -0.35, 1);
+  double e = 0;
+  for (int n = 0; n < 2000; ++n) {
+    double y = one.process(n == 0 ? 1.0 : 0.0);
+    e += y * y;
+  }
+  EXPECT_NEAR(e, 1.0, 1e-12);
+}
+
 TEST(SpringTank, DesignFiguresAcrossRates) {
   struct Case {
     double fs;
@@ -55,8 +79,8 @@ TEST(SpringTank, DesignFiguresAcrossRates) {
     Spring const& s = t.springs[0];
     EXPECT_EQ(s.lowCascade.size(), 100u);
     EXPECT_EQ(s.highCascade.size(), 8u);
-    EXPECT_EQ(s.lowCascade[0].stretch, c.stretch) << c.fs;
-    EXPECT_EQ(s.highCascade[0].stretch, 1);
+    EXPECT_EQ(s.lowCascade.stretch, c.stretch) << c.fs;
+    EXPECT_EQ(s.highCascade.stretch, 1);
     EXPECT_EQ(s.lowLen, c.lowLen) << c.fs;
     EXPECT_EQ(s.highLen, c.highLen) << c.fs;
     EXPECT_EQ(s.lowLenNominal, s.lowLen);

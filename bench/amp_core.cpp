@@ -1,0 +1,79 @@
+// Per-sample cost of the amplifier core (circuit solver plus spring tank) at 48 kHz × 2, playing and idle,
+// and of the tank alone. Real-time factor = (1 / rate) / time per sample.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "amp/Core.h"
+
+namespace {
+
+constexpr double RATE = 96000;  // 48 kHz host rate, 2× oversampling
+
+r318::Core const& settledCore(r318::Setting const& s) {
+  static r318::Core base = [] {
+    r318::Core c;
+    c.init(RATE, r318::Parts{}, r318::Setting{});
+    c.settle(0.5, nullptr);
+    return c;
+  }();
+  static r318::Core core;
+  core = base;
+  core.apply(s);
+  return core;
+}
+
+void report(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations());
+  state.counters["rtFactor"] = benchmark::Counter(double(state.iterations()) / RATE,
+                                                  benchmark::Counter::kIsRate);
+}
+
+void coreStep(benchmark::State& state, r318::Setting const& s, double volts) {
+  r318::Core c = settledCore(s);
+  double out[r318::CIRCUIT_OUTPUTS];
+  double phase = 0;
+  double const dphi = 2 * M_PI * 220 / RATE;
+  for (auto _ : state) {
+    c.step(volts * std::sin(phase), out);
+    phase += dphi;
+    if (phase > 2 * M_PI) phase -= 2 * M_PI;
+    benchmark::DoNotOptimize(out[0]);
+  }
+  report(state);
+  state.counters["failures"] = c.runner.failures;
+}
+
+void BM_CoreSilence(benchmark::State& state) { coreStep(state, r318::Setting{}, 0.0); }
+void BM_CoreChannelA(benchmark::State& state) {
+  r318::Setting s;
+  s.reverb = 0.4;
+  coreStep(state, s, 0.2);
+}
+void BM_CoreChannelBDriven(benchmark::State& state) {
+  r318::Setting s;
+  s.channelB = true;
+  s.gainB = 1.0;
+  s.reverb = 0.4;
+  coreStep(state, s, 1.0);
+}
+
+void BM_TankNonlinear(benchmark::State& state) {
+  springrev::Tank t;
+  t.design(RATE, springrev::Params{});
+  t.setStrength(5);
+  double phase = 0;
+  for (auto _ : state) {
+    t.update(0.02 * std::sin(phase));
+    phase += 0.01;
+    benchmark::DoNotOptimize(t.tankOut);
+  }
+  report(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_CoreSilence)->MinTime(1.0);
+BENCHMARK(BM_CoreChannelA)->MinTime(1.0);
+BENCHMARK(BM_CoreChannelBDriven)->MinTime(1.0);
+BENCHMARK(BM_TankNonlinear)->MinTime(0.5);
