@@ -1,6 +1,6 @@
 #pragma once
-// A knob on the panel: the printed scale and legend around it and its body (skirt and cap). The pointer is not
-// part of the picture: the editor draws it at the knob's current position.
+// A knob on the panel: the printed scale and legend around it (KnobScale.cpp) and its body, skirt and cap
+// (KnobBody.cpp). The pointer is not part of the picture: the editor draws it at the knob's current position.
 #include "tools/panelart/Layout.h"
 
 #include <cairo.h>

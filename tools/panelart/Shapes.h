@@ -7,6 +7,16 @@
 
 namespace panelart {
 
+constexpr double rad(double deg) { return deg * std::numbers::pi / 180; }
+
+// A point at radius r around (x, y) in the direction deg, measured as on a dial: 0 up, clockwise.
+struct Pt {
+    double x, y;
+};
+inline Pt polar(double x, double y, double r, double deg) {
+    return {x + r * std::sin(rad(deg)), y - r * std::cos(rad(deg))};
+}
+
 inline void roundedRect(cairo_t* cr, double x0, double y0, double x1, double y1, double r) {
     constexpr double PI = std::numbers::pi;
     cairo_new_sub_path(cr);
