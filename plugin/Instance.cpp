@@ -7,6 +7,9 @@
 
 #include "plugin/AmpLink.h"
 #include "plugin/Extensions.h"
+#ifdef R318_EDITOR
+#include "gui/Editor.h"
+#endif
 
 namespace r318 {
 
@@ -49,7 +52,9 @@ void pl_destroy(const clap_plugin_t* plugin) {
     if (timers && timers->unregister_timer) timers->unregister_timer(p->host, p->timerId);
     p->timerId = CLAP_INVALID_ID;
   }
-  // The editor tears down its window and display here once it is wired in.
+#ifdef R318_EDITOR
+  r318gui::teardownEditor(*p);
+#endif
   delete p;
 }
 
@@ -111,8 +116,10 @@ void pl_reset(const clap_plugin_t* plugin) { Plugin::from(plugin)->resetRequeste
 const void* pl_ext(const clap_plugin_t*, const char* id) {
   if (!id) return nullptr;
   auto is = [id](const char* name) { return std::strcmp(id, name) == 0; };
-  if (is("clap.gui")) return nullptr;            // the editor's table, once wired in
-  if (is("clap.timer-support")) return nullptr;  // the editor's timer, once wired in
+#ifdef R318_EDITOR
+  if (is(CLAP_EXT_GUI)) return &r318gui::EXT_GUI;
+  if (is(CLAP_EXT_TIMER_SUPPORT)) return &r318gui::EXT_TIMER;
+#endif
   if (is(CLAP_EXT_LATENCY)) return &EXT_LATENCY;
   if (is(CLAP_EXT_PARAMS)) return &EXT_PARAMS;
   if (is(CLAP_EXT_AUDIO_PORTS)) return &EXT_PORTS;

@@ -1,0 +1,90 @@
+#pragma once
+// The editor of one plug-in instance: an X11 child window drawn with cairo. The record knows the plug-in only
+// through the callables bound when it is created, so it can be drawn and driven without a host.
+#include <cairo.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gui/Layout.h"
+
+typedef struct _XDisplay Display;
+typedef union _XEvent XEvent;
+
+namespace r318gui {
+
+struct Gui {
+    Display* dpy = nullptr;
+    unsigned long window = 0;
+    unsigned long parent = 0;
+    cairo_surface_t* surface = nullptr;
+    cairo_surface_t* panel = nullptr;
+    int width = 0;
+    int height = 0;
+    std::function<double(int)> getParam;
+    std::function<void(int, double)> setParam;
+    std::function<std::string()> readStatus;
+    std::function<void(int, bool)> gesture;
+    double peakDb = -999;
+    std::function<void()> resetPeak;
+    double drive[6] = {};
+    bool processing = false;
+    int osShown = 0;
+    std::function<void(std::vector<double>&, std::vector<double>&)> computeCurves;
+    std::vector<double> curveNow;
+    std::vector<double> curveRef;
+    std::string plotKey;
+    double plotTime = 0;
+    bool plotPending = false;
+    int draggedKnob = -1;
+    double dragY = 0;
+    double dragValue = 0;
+    int hover = -1;
+    bool helpVisible = false;
+    double lastClickTime = 0;
+    int lastClickKnob = -2;
+    cairo_surface_t* panelCache = nullptr;
+    double panelCacheScale = 0;
+    std::string lastSignature;
+
+    Gui() = default;
+    Gui(const Gui&) = delete;
+    Gui& operator=(const Gui&) = delete;
+    // Frees the surfaces, the picture and the window (the display belongs to the plug-in record).
+    ~Gui();
+
+    // [main-thread] One complete frame at the current `width`.
+    void drawTo(cairo_t* cr);
+    // [main-thread] Draws a frame into `surface` through a group and flushes it to the server.
+    void present();
+    // [main-thread] Drops the Xlib surface and the pre-scaled panel, then the window itself.
+    void destroyWindow();
+    // [main-thread] Handles every pending event of the window, then repaints when the frame changed.
+    void pump();
+    // Text key of everything a frame shows.
+    std::string signature() const;
+
+  private:
+    // One event of the editor window; true when the frame must be painted again.
+    bool handle(const XEvent& event);
+
+    struct Snapshot {
+        double v[N_PARAMS];
+    };
+    void drawPanelCache(cairo_t* cr, double s);
+    void drawJack(cairo_t* cr, const Snapshot& p);
+    void drawChannelSwitch(cairo_t* cr, const Snapshot& p);
+    void drawKnob(cairo_t* cr, int k);
+    void drawLower(cairo_t* cr, const Snapshot& p);
+    void drawMeters(cairo_t* cr, const Snapshot& p);
+    void drawLowerKnobs(cairo_t* cr, const Snapshot& p);
+    void drawReferenceLine(cairo_t* cr, const Snapshot& p);
+    void schedulePlot();
+    void drawPlot(cairo_t* cr, const Snapshot& p);
+};
+
+// The embedded front-panel picture as an RGB24 surface, or null when it is missing or cannot be decoded.
+cairo_surface_t* decodePanelPicture();
+
+}  // namespace r318gui

@@ -1,0 +1,72 @@
+#pragma once
+// Geometry of the editor shared by drawing and hit-testing: panel units (1800 x 260, scaled by s = width / 1800)
+// and lower units (1200 x 450 below the panel, scaled by t = width / 1200).
+
+namespace r318gui {
+
+constexpr int N_PARAMS = 27;
+
+constexpr double DESIGN_WIDTH = 1800;
+constexpr double DESIGN_HEIGHT = 935;
+constexpr double PANEL_HEIGHT = 260;
+constexpr double LOWER_WIDTH = 1200;
+constexpr int DEFAULT_WIDTH = 1400;
+constexpr int MIN_WIDTH = 700;
+constexpr int MAX_WIDTH = 2600;
+
+inline double panelScale(double width) { return width / DESIGN_WIDTH; }
+inline double lowerScale(double width) { return width / LOWER_WIDTH; }
+
+// Element ids: panel knobs 0..12, pull switches 20 + k, channel switch, jacks, lower knobs.
+constexpr int N_KNOBS = 13;
+constexpr int ID_PULL = 20;
+constexpr int ID_CHANNEL = 40;
+constexpr int ID_JACK_HIGH = 41;
+constexpr int ID_JACK_LOW = 42;
+constexpr int ID_INPUT = 50;
+constexpr int ID_OUTPUT = 51;
+constexpr int ID_TANK = 52;
+
+struct KnobPos {
+    double x, y, r;
+};
+
+constexpr KnobPos R318KNOB[N_KNOBS] = {
+    {120, 136, 31},  {224, 136, 31},  {328, 136, 31},  {432, 136, 31},  {766, 136, 31},
+    {870, 136, 31},  {974, 136, 31},  {1078, 136, 31}, {1182, 136, 31}, {1294, 136, 31},
+    {1398, 136, 31}, {1502, 136, 31}, {1612, 136, 31},
+};
+constexpr int KPARAM[N_KNOBS] = {0, 1, 2, 3, 7, 8, 9, 10, 11, 14, 15, 16, 23};
+constexpr const char* KNAME[N_KNOBS] = {
+    "VOLUME (A)", "TREBLE (A)", "MIDDLE (A)", "BASS (A)", "GAIN (B)", "MASTER VOL (B)", "TREBLE (B)",
+    "MIDDLE (B)", "BASS (B)",   "LEVEL",      "Q",         "FREQUENCY", "REVERB",
+};
+constexpr int KPULL[N_KNOBS] = {4, 5, -1, -1, 12, -1, 13, -1, -1, -1, -1, -1, -1};
+constexpr const char* PULLNAME[N_KNOBS] = {
+    "PULL FAT (A)", "PULL BRIGHT (A)", "", "", "PULL FAT (B)", "", "PULL BRIGHT (B)", "", "", "", "", "", "",
+};
+constexpr int LEVEL_KNOB = 9;
+
+// Lower knobs in the order INPUT, OUTPUT, REVERB TANK; all centred at lower y 72.
+constexpr double KN_X[3] = {1020, 1130, 905};
+constexpr double LOWER_KNOB_Y = 72;
+
+constexpr double JACK_X[2] = {606, 662};
+constexpr double JACK_Y = 136;
+
+// Parameter ids the editor refers to by meaning.
+namespace pid {
+constexpr int EQ_LEVEL = 14;
+constexpr int CHANNEL = 6;
+constexpr int JACK = 17;
+constexpr int POWER_AMP = 18;
+constexpr int INSTRUMENT = 19;
+constexpr int OVERSAMPLING = 20;
+constexpr int OUTPUT = 21;
+constexpr int TAPER = 22;
+constexpr int TANK = 24;
+constexpr int INPUT_REF = 25;
+constexpr int SPEAKER = 26;
+}  // namespace pid
+
+}  // namespace r318gui

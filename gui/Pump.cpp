@@ -1,0 +1,34 @@
+// Draining the editor window's X events and repainting when the frame changed.
+#include <X11/Xlib.h>
+
+#include "gui/Gui.h"
+
+namespace r318gui {
+
+void Gui::pump() {
+    if (!dpy) return;
+    bool changed = false;
+    while (XPending(dpy) > 0) {
+        XEvent event;
+        XNextEvent(dpy, &event);
+        if (!window) continue;
+        if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
+            // The host destroyed our window with its own: forget it, a new set_parent makes another.
+            if (surface) cairo_surface_destroy(surface);
+            surface = nullptr;
+            window = 0;
+            continue;
+        }
+        if (event.xany.window != window) continue;
+        changed |= handle(event);
+    }
+    if (!window) return;
+    std::string now = signature();
+    if (!changed && now == lastSignature) return;
+    lastSignature = std::move(now);
+    if (surface) present();
+}
+
+bool Gui::handle(const XEvent& event) { return event.type == Expose; }
+
+}  // namespace r318gui

@@ -1,0 +1,248 @@
+// The editor as a host drives it through the CLAP GUI and timer extensions, on a private X server.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstring>
+
+#include "gui/Editor.h"
+#include "gui/Gui.h"
+#include "plugin/Extensions.h"
+#include "plugin/Plugin.h"
+#include "tests/gui/XvfbServer.h"
+#include "tools/host/Host.h"
+
+using r318::Plugin;
+
+namespace {
+
+TEST(EditorSize, AdjustClampsWidthAndDerivesHeight) {
+    struct Case {
+        uint32_t in, w, h;
+    };
+    const Case cases[] = {{500, 700, 364},    {700, 700, 364},    {701, 701, 364},   {1400, 1400, 727},
+                          {2599, 2599, 1350}, {2600, 2600, 1351}, {4000, 2600, 1351}, {0, 700, 364}};
+    for (const Case& c : cases) {
+        uint32_t w = c.in, h = 5;
+        EXPECT_TRUE(r318gui::EXT_GUI.adjust_size(nullptr, &w, &h));
+        EXPECT_EQ(w, c.w) << c.in;
+        EXPECT_EQ(h, c.h) << c.in;
+    }
+    clap_gui_resize_hints_t hints{};
+    EXPECT_TRUE(r318gui::EXT_GUI.get_resize_hints(nullptr, &hints));
+    EXPECT_TRUE(hints.preserve_aspect_ratio && hints.can_resize_horizontally && hints.can_resize_vertically);
+    EXPECT_EQ(hints.aspect_ratio_width, 1800u);
+    EXPECT_EQ(hints.aspect_ratio_height, 935u);
+}
+
+class Editor : public testing::Test {
+  protected:
+    void SetUp() override {
+        REQUIRE_X_SERVER();
+        plugin = r318::createPlugin(host.clap());
+        ASSERT_TRUE(plugin && plugin->init(plugin));
+        p = Plugin::from(plugin);
+        hostDpy = XOpenDisplay(nullptr);
+        ASSERT_TRUE(hostDpy);
+        XSetErrorHandler(countErrors);
+        errors = 0;
+    }
+    void TearDown() override {
+        if (plugin) plugin->destroy(plugin);
+        if (hostDpy) {
+            for (Window w : parents) XDestroyWindow(hostDpy, w);
+            XCloseDisplay(hostDpy);
+        }
+    }
+
+    static int countErrors(Display*, XErrorEvent*) {
+        ++errors;
+        return 0;
+    }
+
+    // A top-level window of the host's own, as a host's plug-in slot.
+    Window hostWindow(int w = 1400, int h = 727) {
+        Window win = XCreateSimpleWindow(hostDpy, DefaultRootWindow(hostDpy), 0, 0, w, h, 0, 0, 0);
+        XMapWindow(hostDpy, win);
+        XSync(hostDpy, False);
+        parents.push_back(win);
+        return win;
+    }
+
+    bool create() { return gui().create(plugin, CLAP_WINDOW_API_X11, false); }
+    bool setParent(Window parent) {
+        clap_window_t w{};
+        w.api = CLAP_WINDOW_API_X11;
+        w.x11 = parent;
+        return gui().set_parent(plugin, &w);
+    }
+    void tick(int n = 1) {
+        auto* timer =
+            static_cast<const clap_plugin_timer_support_t*>(plugin->get_extension(plugin, CLAP_EXT_TIMER_SUPPORT));
+        for (int i = 0; i < n; ++i) timer->on_timer(plugin, 0);
+    }
+    const clap_plugin_gui_t& gui() const {
+        return *static_cast<const clap_plugin_gui_t*>(plugin->get_extension(plugin, CLAP_EXT_GUI));
+    }
+
+    // The editor window's pixel at (x, y), read back from the server.
+    unsigned long pixel(int x, int y) {
+        XImage* image = XGetImage(hostDpy, p->gui->window, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return ~0ul;
+        unsigned long v = XGetPixel(image, 0, 0) & 0xffffff;
+        XDestroyImage(image);
+        return v;
+    }
+
+    static inline int errors = 0;
+    r318host::Host host;
+    const clap_plugin_t* plugin = nullptr;
+    Plugin* p = nullptr;
+    Display* hostDpy = nullptr;
+    std::vector<Window> parents;
+};
+
+TEST_F(Editor, CreateAcceptsOnlyEmbeddedX11AndRegistersOneTimer) {
+    EXPECT_FALSE(gui().create(plugin, CLAP_WINDOW_API_X11, true));
+    EXPECT_FALSE(gui().create(plugin, "wayland", false));
+    EXPECT_FALSE(gui().create(plugin, nullptr, false));
+    EXPECT_TRUE(host.timers().empty());
+    EXPECT_EQ(p->gui, nullptr);
+    EXPECT_TRUE(gui().is_api_supported(plugin, "x11", false));
+    EXPECT_FALSE(gui().is_api_supported(plugin, "x11", true));
+
+    ASSERT_TRUE(create());
+    uint32_t w = 0, h = 0;
+    EXPECT_TRUE(gui().get_size(plugin, &w, &h));
+    EXPECT_EQ(w, 1400u);
+    EXPECT_EQ(h, 727u);
+    ASSERT_EQ(host.timers().size(), 1u);
+    EXPECT_EQ(host.timers()[0].periodMs, 33u);
+    r318gui::Gui* first = p->gui;
+    ASSERT_TRUE(create());
+    EXPECT_EQ(p->gui, first) << "a second create keeps the editor";
+    EXPECT_EQ(host.timers().size(), 1u);
+
+    Display* dpy = p->display;
+    gui().destroy(plugin);
+    EXPECT_EQ(p->gui, nullptr);
+    EXPECT_TRUE(host.timers().empty());
+    EXPECT_EQ(p->display, dpy) << "the connection stays open for the next editor";
+    ASSERT_TRUE(create());
+    EXPECT_EQ(p->display, dpy);
+}
+
+TEST_F(Editor, CallsBeforeCreateFail) {
+    EXPECT_FALSE(setParent(hostWindow()));
+    EXPECT_FALSE(gui().show(plugin));
+    EXPECT_FALSE(gui().hide(plugin));
+    EXPECT_TRUE(gui().set_size(plugin, 1000, 400)) << "a size is stored even without an editor";
+    uint32_t w = 0, h = 0;
+    gui().get_size(plugin, &w, &h);
+    EXPECT_EQ(w, 1000u);
+    EXPECT_EQ(h, 400u);
+}
+
+TEST_F(Editor, EmbeddedWindowShowsTheFrameAndFollowsResizes) {
+    Window parent = hostWindow(2600, 1400);
+    ASSERT_TRUE(create());
+    ASSERT_TRUE(setParent(parent));
+    ASSERT_NE(p->gui->panel, nullptr) << "the panel picture decodes";
+    EXPECT_EQ(cairo_image_surface_get_width(p->gui->panel), 1800);
+    EXPECT_EQ(cairo_image_surface_get_height(p->gui->panel), 260);
+    ASSERT_TRUE(gui().show(plugin));
+    tick(3);
+
+    // Lower strip background left of the version text, and the plot background.
+    const double s = 1400 / 1800.0, t = 1400 / 1200.0;
+    EXPECT_EQ(pixel(4, static_cast<int>(260 * s + 60 * t)), 0x191b1fu);
+    EXPECT_EQ(pixel(static_cast<int>(600 * t), static_cast<int>(260 * s + 150 * t + 100)), 0x14161au);
+    XWindowAttributes a;
+    XGetWindowAttributes(hostDpy, p->gui->window, &a);
+    EXPECT_EQ(a.width, 1400);
+    EXPECT_EQ(a.height, 727);
+
+    ASSERT_TRUE(gui().set_size(plugin, 2000, 1039));
+    tick();
+    XGetWindowAttributes(hostDpy, p->gui->window, &a);
+    EXPECT_EQ(a.width, 2000);
+    EXPECT_EQ(a.height, 1039);
+    EXPECT_EQ(pixel(1990, static_cast<int>(260 * 2000 / 1800.0 + 150 * 2000 / 1200.0 + 100)), 0x14161au);
+
+    ASSERT_TRUE(gui().set_size(plugin, 900, 900)) << "a size off the aspect is used as given";
+    XGetWindowAttributes(hostDpy, p->gui->window, &a);
+    EXPECT_EQ(a.height, 900);
+    EXPECT_EQ(errors, 0);
+}
+
+TEST_F(Editor, SecondParentReplacesTheWindowAndKeepsThePicture) {
+    ASSERT_TRUE(create());
+    ASSERT_TRUE(setParent(hostWindow()));
+    const unsigned long first = p->gui->window;
+    cairo_surface_t* picture = p->gui->panel;
+    ASSERT_TRUE(setParent(hostWindow()));
+    EXPECT_NE(p->gui->window, first);
+    EXPECT_EQ(p->gui->panel, picture);
+    ASSERT_TRUE(gui().show(plugin));
+    ASSERT_TRUE(gui().hide(plugin));
+    XWindowAttributes a;
+    EXPECT_EQ(XGetWindowAttributes(hostDpy, first, &a), 0) << "the first window is gone";
+    XSync(hostDpy, False);
+    errors = 0;
+}
+
+TEST_F(Editor, DestroyDuringADragEndsTheGestureOnce) {
+    ASSERT_TRUE(create());
+    p->gui->gesture(2, true);
+    p->gui->setParam(2, 6.5);
+    gui().destroy(plugin);
+    std::vector<int> kinds;
+    for (const auto& e : p->editorEvents) kinds.push_back(e.kind);
+    EXPECT_EQ(kinds, (std::vector<int>{r318::GuiEv::GESTURE_BEGIN, r318::GuiEv::VALUE, r318::GuiEv::GESTURE_END}));
+    EXPECT_EQ(p->gestureParam, -1);
+}
+
+TEST_F(Editor, HostDestroyingTheParentCostsNothing) {
+    Window parent = hostWindow();
+    ASSERT_TRUE(create());
+    ASSERT_TRUE(setParent(parent));
+    ASSERT_TRUE(gui().show(plugin));
+    tick();
+    XDestroyWindow(hostDpy, parent);
+    parents.clear();
+    XSync(hostDpy, False);
+    // Requests on the vanished window before the editor hears of it: errors stay with the editor.
+    EXPECT_TRUE(gui().set_size(plugin, 1000, 519));
+    EXPECT_TRUE(gui().hide(plugin));
+    tick(2);
+    EXPECT_EQ(p->gui->window, 0u) << "the DestroyNotify was taken";
+    EXPECT_TRUE(gui().show(plugin));
+    EXPECT_TRUE(setParent(hostWindow())) << "a new parent brings the editor back";
+    EXPECT_TRUE(gui().show(plugin));
+    tick();
+    EXPECT_EQ(errors, 0);
+}
+
+TEST_F(Editor, TickKeepsStatusWithoutAWindow) {
+    ASSERT_TRUE(create());
+    p->idle = true;
+    p->inputPeak = 0.5;
+    p->meters[0] = 1.2;
+    tick();
+    EXPECT_NE(p->statusText.find("idle (silent input)"), std::string::npos);
+    EXPECT_NEAR(p->gui->peakDb, -6.0206, 1e-3);
+    EXPECT_DOUBLE_EQ(p->gui->drive[0], 1.2);
+    EXPECT_FALSE(p->gui->processing);
+    EXPECT_EQ(p->gui->osShown, 0);
+}
+
+TEST_F(Editor, TeardownClosesTheDisplay) {
+    ASSERT_TRUE(create());
+    ASSERT_TRUE(setParent(hostWindow()));
+    r318gui::teardownEditor(*p);
+    EXPECT_EQ(p->gui, nullptr);
+    EXPECT_EQ(p->display, nullptr);
+}
+
+}  // namespace
