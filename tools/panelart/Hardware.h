@@ -1,6 +1,5 @@
 #pragma once
-// The fittings of the panel that are decoration: its edge, corner screws, engraved dividers, section headings,
-// and the power lamp and switch at the right end.
+// The metalwork of the panel: its edge, the corner screws and the engraved section dividers.
 #include <cairo.h>
 
 namespace panelart {
@@ -8,7 +7,5 @@ namespace panelart {
 void drawPanelEdge(cairo_t* cr);
 void drawScrews(cairo_t* cr);
 void drawDividers(cairo_t* cr);
-void drawSectionHeadings(cairo_t* cr);
-void drawPowerSection(cairo_t* cr);
 
 }  // namespace panelart

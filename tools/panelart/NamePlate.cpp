@@ -1,7 +1,6 @@
 #include "tools/panelart/NamePlate.h"
 
 #include "tools/panelart/Ink.h"
-#include "tools/panelart/Layout.h"
 #include "tools/panelart/Shapes.h"
 
 namespace panelart {
@@ -60,15 +59,6 @@ void lettering(cairo_t* cr) {
 void drawNamePlate(cairo_t* cr) {
     plate(cr);
     lettering(cr);
-}
-
-void drawFinePrint(cairo_t* cr) {
-    setColour(cr, INK_DIM);
-    setFont(cr, 8, Weight::Bold);
-    textTracked(cr, "TWO CHANNEL  \xC2\xB7  100 WATT  \xC2\xB7  SOLID STATE", 974, 232, 2);
-    setColour(cr, INK);
-    setFont(cr, 9.5, Weight::Bold);
-    textTracked(cr, "WRENFIELD", 1724, 234, 2.5);
 }
 
 }  // namespace panelart

@@ -6,6 +6,8 @@
 #include "tools/panelart/Knob.h"
 #include "tools/panelart/Layout.h"
 #include "tools/panelart/NamePlate.h"
+#include "tools/panelart/PowerSection.h"
+#include "tools/panelart/Print.h"
 
 namespace panelart {
 
