@@ -169,9 +169,16 @@ std::vector<unsigned char> readFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(PanelArtCommand, RefusesBadArgumentsAndUnwritableOutputs) {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "panelart_cli";
+// A fresh folder for one test's files.
+std::filesystem::path scratchDir(const char* name) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / name;
+    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    return dir;
+}
+
+TEST(PanelArtCommand, RefusesBadArgumentsAndUnwritableOutputs) {
+    const std::filesystem::path dir = scratchDir("panelart_cli_refuses");
     const std::string ok = (dir / "ok.jpg").string();
     const struct {
         std::string args;
@@ -188,8 +195,7 @@ TEST(PanelArtCommand, RefusesBadArgumentsAndUnwritableOutputs) {
 }
 
 TEST(PanelArtCommand, WritesTheJpegTheSourceAndAPreview) {
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "panelart_cli";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = scratchDir("panelart_cli_writes");
     const auto jpg = dir / "panel.jpg", cpp = dir / "panel.cpp", png = dir / "panel.png";
     ASSERT_EQ(runGenerator(jpg.string() + " --source " + cpp.string() + " --png " + png.string()), 0);
     const std::vector<unsigned char> embedded(r318gui::PANEL_JPEG, r318gui::PANEL_JPEG + r318gui::PANEL_JPEG_SIZE);
