@@ -48,6 +48,12 @@ double sheen(double x, double y, double width, double height) {
     return std::exp(-across * across) * (1.0 - 0.55 * down);
 }
 
+// The ends of the panel turn away from the light a little.
+double endShade(double x, double width) {
+    const double u = std::abs(2 * x / width - 1);
+    return 1.0 - 0.22 * std::pow(u, 6);
+}
+
 uint32_t pack(double r, double g, double b) {
     auto byte = [](double v) { return uint32_t(std::clamp(std::lround(v), 0l, 255l)); };
     return 0xFF000000u | byte(r) << 16 | byte(g) << 8 | byte(b);
@@ -72,7 +78,7 @@ void paintBrushedMetal(cairo_surface_t* image) {
         for (int x = 0; x < width; ++x) {
             const double light = sheen(x, y, width, height);
             const double grain = (2.2 * rowDrift + 1.6 * coarse[size_t(x)] + 0.9 * fine[size_t(x)]) * (1.0 + 1.4 * light);
-            const double v = 30.0 + 5.0 * fall + 15.0 * light + grain + 0.6 * noise.next();
+            const double v = (30.0 + 5.0 * fall + 15.0 * light + grain + 0.6 * noise.next()) * endShade(x, width);
             row[x] = pack(v * 1.0, v * 1.02, v * 1.08);
         }
     }
