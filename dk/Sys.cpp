@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+// The four-lane vector type is used only inside this file; its ABI note does not concern callers.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace dk {
 namespace {
 
@@ -30,44 +33,86 @@ Sys::Csr pack(int rows, std::initializer_list<Block> blocks)
     return c;
 }
 
-using V2 = double __attribute__((vector_size(16)));
+// Four-lane partial sums. Without AVX the compiler splits each operation into two SSE2 halves; the lanes and
+// the order of the final reduction are the same in every variant, so results agree bit for bit.
+using V4 = double __attribute__((vector_size(32)));
 
-inline V2 load2(double const* p) noexcept
+[[gnu::always_inline]] inline V4 load4(double const* p) noexcept
 {
-    V2 r;
+    V4 r;
     std::memcpy(&r, p, sizeof r);
     return r;
 }
 
-// sum_j a[j] * s[j] with four products per round in two pairs of partial sums.
-inline double dotDense(double const* a, double const* s, int n) noexcept
+inline double reduce(V4 a) noexcept { return (a[0] + a[1]) + (a[2] + a[3]); }
+
+#define DK_CLONES __attribute__((target_clones("avx2", "default")))
+
+// dst[r] = sum_j a[r][j] src[j]: eight products per round in two four-lane partial sums, scalar tail.
+DK_CLONES void applyDense(double const* a, int rows, int cols, double const* src, double* dst) noexcept
 {
-    V2 acc0 = {0.0, 0.0};
-    V2 acc1 = {0.0, 0.0};
-    int j = 0;
-    for (; j + 4 <= n; j += 4) {
-        acc0 += load2(a + j) * load2(s + j);
-        acc1 += load2(a + j + 2) * load2(s + j + 2);
+    for (int r = 0; r < rows; ++r, a += cols) {
+        V4 acc0 = {0, 0, 0, 0};
+        V4 acc1 = {0, 0, 0, 0};
+        int j = 0;
+        for (; j + 8 <= cols; j += 8) {
+            acc0 += load4(a + j) * load4(src + j);
+            acc1 += load4(a + j + 4) * load4(src + j + 4);
+        }
+        if (j + 4 <= cols) {
+            acc0 += load4(a + j) * load4(src + j);
+            j += 4;
+        }
+        double tail = 0.0;
+        for (; j < cols; ++j)
+            tail += a[j] * src[j];
+        dst[r] = reduce(acc0 + acc1) + tail;
     }
-    V2 const acc = acc0 + acc1;
-    double sum = acc[0] + acc[1];
-    for (; j < n; ++j)
-        sum += a[j] * s[j];
-    return sum;
 }
 
-// Sparse row: even and odd positions in two partial sums.
-inline double dotSparse(double const* val, std::int32_t const* col, int k, int end, double const* s) noexcept
+// dst[r] = sum over the row's runs of the contiguous products val[k] src[col[k]].
+DK_CLONES void applyRuns(Sys::Csr const& m, double const* src, double* dst) noexcept
 {
-    double s0 = 0.0;
-    double s1 = 0.0;
-    for (; k + 2 <= end; k += 2) {
-        s0 += val[k] * s[col[k]];
-        s1 += val[k + 1] * s[col[k + 1]];
+    int const rows = m.rows();
+    double const* val = m.val.data();
+    std::int32_t const* col = m.col.data();
+    std::int32_t const* runRow = m.runRow.data();
+    std::int32_t const* runPos = m.runPos.data();
+    std::int32_t const* runLen = m.runLen.data();
+    for (int r = 0; r < rows; ++r) {
+        V4 acc = {0, 0, 0, 0};
+        double tail = 0.0;
+        for (int q = runRow[r]; q < runRow[r + 1]; ++q) {
+            double const* v = val + runPos[q];
+            double const* s = src + col[runPos[q]];
+            int const len = runLen[q];
+            int t = 0;
+            for (; t + 4 <= len; t += 4)
+                acc += load4(v + t) * load4(s + t);
+            for (; t < len; ++t)
+                tail += v[t] * s[t];
+        }
+        dst[r] = reduce(acc) + tail;
     }
-    if (k < end)
-        s0 += val[k] * s[col[k]];
-    return s0 + s1;
+}
+
+void buildRuns(Sys::Csr& m)
+{
+    m.runRow.clear();
+    m.runPos.clear();
+    m.runLen.clear();
+    int const rows = m.rows();
+    for (int r = 0; r < rows; ++r) {
+        m.runRow.push_back(std::int32_t(m.runPos.size()));
+        for (int k = m.rowStart[r]; k < m.rowStart[r + 1]; ++k)
+            if (k > m.rowStart[r] && m.col[k] == m.col[k - 1] + 1)
+                ++m.runLen.back();
+            else {
+                m.runPos.push_back(k);
+                m.runLen.push_back(1);
+            }
+    }
+    m.runRow.push_back(std::int32_t(m.runPos.size()));
 }
 
 } // namespace
@@ -88,22 +133,15 @@ void Sys::Csr::fin(int c, bool allowDense)
         denseVal.clear();
         denseVal.shrink_to_fit();
     }
+    buildRuns(*this);
 }
 
 void Sys::Csr::apply(double const* src, double* dst) const noexcept
 {
-    int const r = rows();
-    if (dense) {
-        double const* a = denseVal.data();
-        for (int i = 0; i < r; ++i, a += cols)
-            dst[i] = dotDense(a, src, cols);
-        return;
-    }
-    std::int32_t const* rs = rowStart.data();
-    double const* va = val.data();
-    std::int32_t const* co = col.data();
-    for (int i = 0; i < r; ++i)
-        dst[i] = dotSparse(va, co, rs[i], rs[i + 1], src);
+    if (dense)
+        applyDense(denseVal.data(), rows(), cols, src, dst);
+    else
+        applyRuns(*this, src, dst);
 }
 
 void Sys::finish()

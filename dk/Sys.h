@@ -17,6 +17,11 @@ struct Sys {
         std::int32_t cols = 0;
         bool dense = false;
         std::vector<double> denseVal;         // rows * cols when dense, else empty
+        // Sparse mode: every row split into runs of consecutive columns, so that each run is a contiguous
+        // dot product (vectorisable, no gather). Built by fin; runs of row r are runRow[r] .. runRow[r+1]-1.
+        std::vector<std::int32_t> runRow;
+        std::vector<std::int32_t> runPos;     // position in col / val of the run's first entry
+        std::vector<std::int32_t> runLen;
 
         int rows() const noexcept { return rowStart.empty() ? 0 : int(rowStart.size()) - 1; }
         // Records cols and picks the representation: dense when allowed, cols > 7 and >= 60 % stored.
