@@ -1,5 +1,6 @@
 #include "amp/Core.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -98,8 +99,8 @@ void Core::presetOperatingPoint() {
 }
 
 void Core::settle(double seconds, std::atomic<bool> const* abort) {
-  double const samples = seconds * rate;
-  std::int64_t const n = samples >= 1 ? static_cast<std::int64_t>(samples) : 0;
+  double const samples = seconds * rate;  // NaN and negative durations run no loop sample
+  std::int64_t const n = samples >= 1 ? static_cast<std::int64_t>(std::min(samples, 1e18)) : 0;
   double out[CIRCUIT_OUTPUTS];
   for (std::int64_t k = 0; k < n; ++k) {
     if (abort && k % ABORT_CHECK_EVERY == 0 && abort->load()) return;
