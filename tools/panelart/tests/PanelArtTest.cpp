@@ -1,6 +1,7 @@
 // The embedded panel picture as the editor receives it, and the generator that makes it.
 #include "gui/art/PanelPicture.h"
 #include "tools/panelart/Encode.h"
+#include "tools/panelart/Knob.h"
 #include "tools/panelart/Layout.h"
 #include "tools/panelart/Panel.h"
 
@@ -17,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #pragma GCC diagnostic push
@@ -138,6 +140,36 @@ TEST(PanelPicture, LegendsAndOpeningsSitWhereTheControlsAre) {
         EXPECT_LT(d.maxLuma(int(jx) - 4, int(JACK_Y) - 4, int(jx) + 4, int(JACK_Y) + 4), 40) << "jack bore";
     }
     EXPECT_GT(d.maxLuma(520, 124, 560, 136), INK_LUMA) << "A / B legend";
+}
+
+// Horizontal extent [left, right] of the ink of one knob's printed scale alone, across the knob's height.
+std::pair<int, int> scaleInkExtent(const KnobArt& knob) {
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> s(
+        cairo_image_surface_create(CAIRO_FORMAT_A8, WIDTH, HEIGHT), cairo_surface_destroy);
+    cairo_t* cr = cairo_create(s.get());
+    drawKnobScale(cr, knob);
+    cairo_destroy(cr);
+    cairo_surface_flush(s.get());
+    const unsigned char* a = cairo_image_surface_get_data(s.get());
+    const int stride = cairo_image_surface_get_stride(s.get());
+    int left = WIDTH, right = -1;
+    for (int y = int(KNOB_Y) - 30; y <= int(KNOB_Y) + 30; ++y)
+        for (int x = 0; x < WIDTH; ++x)
+            if (a[y * stride + x] > 64) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
+TEST(PanelPicture, ScalesOfNeighbouringKnobsKeepApart) {
+    // Knobs stand about 104 apart: the right-hand numbers of one scale and the left-hand ones of the next must
+    // leave clear metal between them, or "8" and "2" read as "82".
+    for (int k = 0; k + 1 < N_KNOBS; ++k) {
+        const int rightOfThis = scaleInkExtent(KNOBS[k]).second;
+        const int leftOfNext = scaleInkExtent(KNOBS[k + 1]).first;
+        EXPECT_GE(leftOfNext - rightOfThis, 5) << "between " << KNOBS[k].legend << " and " << KNOBS[k + 1].legend;
+    }
 }
 
 TEST(PanelPicture, PullLegendsStayInsideTheBadgeThatCoversThem) {
