@@ -67,6 +67,7 @@ void paintBrushedMetal(cairo_surface_t* image) {
     const int height = cairo_image_surface_get_height(image);
     const int stride = cairo_image_surface_get_stride(image);
     unsigned char* data = cairo_image_surface_get_data(image);
+    if (!data) return;  // a surface in an error state has no pixels; the encoder reports it
     Noise noise(0x5EED2026ull);
     double rowDrift = 0;
     for (int y = 0; y < height; ++y) {
