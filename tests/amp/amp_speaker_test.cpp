@@ -78,7 +78,7 @@ TEST(Speaker, ZeroDelayReadsTheCurrentSample) {
     // Front minus its own low-passed copy: at 50 Hz far below the cone region this is the high-pass
     // complement of the rear section, so the analytic and running responses still agree.
     double const expected = std::abs(g12t::acoustic(f, p)) * terminalAt1k(p) / std::abs(g12t::acoustic(1000, p));
-    EXPECT_NEAR(db(measuredGain(s, f, 48000) / expected), 0, 0.5);
+    EXPECT_NEAR(db(measuredGain(s, f, 48000) / expected), 0, 0.05);  // one sample late would be ~0.2 dB
 }
 
 TEST(Speaker, PeakingSectionWithoutGainPassesUnchanged) {
