@@ -7,6 +7,9 @@
 
 namespace panelart {
 
+// Above 90 the writer keeps full colour resolution, so the small coloured parts stay crisp.
+constexpr int PANEL_JPEG_QUALITY = 92;
+
 // Baseline JPEG, three components, of an RGB24 image surface; empty when the surface or the encoder failed.
 std::vector<unsigned char> encodeJpeg(cairo_surface_t* image, int quality);
 

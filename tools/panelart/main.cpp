@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int JPEG_QUALITY = 92;  // above 90 the writer keeps full chroma: the red lamp stays crisp
-
 bool writeFile(const std::string& path, const void* data, size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(data), std::streamsize(size));
@@ -52,7 +50,7 @@ int fail(const char* what, const std::string& path) {
 // Renders, encodes and writes everything asked for; returns the exit code.
 int generate(const Args& args) {
     cairo_surface_t* panel = panelart::renderPanel();
-    const std::vector<unsigned char> jpeg = panelart::encodeJpeg(panel, JPEG_QUALITY);
+    const std::vector<unsigned char> jpeg = panelart::encodeJpeg(panel, panelart::PANEL_JPEG_QUALITY);
     int rc = 0;
     if (!args.png.empty() && cairo_surface_write_to_png(panel, args.png.c_str()) != CAIRO_STATUS_SUCCESS)
         rc = fail("cannot write", args.png);

@@ -46,7 +46,7 @@ struct Decoded {
         const unsigned char* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
         return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
     }
-    // Brightest and darkest pixel of the box [x0, x1] x [y0, y1] (inclusive, picture pixels).
+    // Brightest pixel of the box [x0, x1] x [y0, y1] (inclusive, picture pixels).
     double maxLuma(int x0, int y0, int x1, int y1) const {
         double m = 0;
         for (int y = y0; y <= y1; ++y)
@@ -78,6 +78,18 @@ bool hasMarker(unsigned char second) {
     return false;
 }
 
+// Brightest pixel of the ring between radii r0 and r1 around (cx, cy): outside the polished skirt, where only
+// the printed scale is bright.
+double ringMaxLuma(const Decoded& d, double cx, double cy, double r0, double r1) {
+    double m = 0;
+    for (int y = int(cy - r1); y <= int(cy + r1); ++y)
+        for (int x = int(cx - r1); x <= int(cx + r1); ++x) {
+            const double r = std::hypot(x - cx, y - cy);
+            if (r >= r0 && r <= r1) m = std::max(m, d.luma(x, y));
+        }
+    return m;
+}
+
 // Ink of the printed legends is near white; the bare metal never gets this bright.
 constexpr double INK_LUMA = 150;
 
@@ -99,7 +111,7 @@ TEST(PanelPicture, BuildEmbedsExactlyWhatTheGeneratorDraws) {
     // (noise from the clock, uninitialised memory, a stale picture) fails here.
     auto render = [] {
         std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> s(renderPanel(), cairo_surface_destroy);
-        return encodeJpeg(s.get(), 92);
+        return encodeJpeg(s.get(), PANEL_JPEG_QUALITY);
     };
     const std::vector<unsigned char> first = render();
     const std::vector<unsigned char> second = render();
@@ -133,7 +145,7 @@ TEST(PanelPicture, LegendsAndOpeningsSitWhereTheControlsAre) {
     for (const KnobArt& k : KNOBS) {
         const int x = int(k.x);
         EXPECT_GT(d.maxLuma(x - 40, 66, x + 40, 80), INK_LUMA) << "name above " << k.legend;
-        EXPECT_GT(d.maxLuma(x - 55, 80, x + 55, 190), INK_LUMA) << "scale around " << k.legend;
+        EXPECT_GT(ringMaxLuma(d, k.x, KNOB_Y, 37, 56), INK_LUMA) << "scale around " << k.legend;
     }
     for (double jx : JACK_X) {
         EXPECT_GT(d.maxLuma(int(jx) - 20, 98, int(jx) + 20, 109), INK_LUMA) << "HIGH / LOW at " << jx;
