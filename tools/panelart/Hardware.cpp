@@ -5,6 +5,7 @@
 #include "tools/panelart/Shapes.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 namespace panelart {
@@ -54,10 +55,15 @@ void drawPanelEdge(cairo_t* cr) {
     cairo_set_source_rgba(cr, 0, 0, 0, 0.9);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
-    cairo_move_to(cr, 1, 1.5);
-    cairo_line_to(cr, WIDTH - 1, 1.5);
-    cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
-    cairo_stroke(cr);
+    // Polished trim strips along the top and bottom edges, where the panel meets the chassis.
+    for (double y0 : {1.0, HEIGHT - 5.0}) {
+        cairo_rectangle(cr, 1, y0, WIDTH - 2, 4);
+        cairo_pattern_t* trim = cairo_pattern_create_linear(0, y0, 0, y0 + 4);
+        cairo_pattern_add_color_stop_rgb(trim, 0, 0.80, 0.80, 0.82);
+        cairo_pattern_add_color_stop_rgb(trim, 0.5, 0.52, 0.53, 0.55);
+        cairo_pattern_add_color_stop_rgb(trim, 1, 0.22, 0.22, 0.24);
+        fillWith(cr, trim);
+    }
 }
 
 void drawScrews(cairo_t* cr) {
