@@ -18,6 +18,7 @@ std::vector<ParamEntry> catalogue() {
       {22, "Pot taper (A pots)", 0, 2, 0, true, {"Log 15 % (original)", "Log 10 %", "Linear"}},
       {23, "Reverb", 0, 10, 0, false, {}},
       {24, "Reverb tank nonlinearity (0 = linear as 1.1)", 0, 10, 5, false, {}},
+      {25, "Input reference", 0, 1, 0, true, {"Peak of your playing (auto)", "0 dBFS (fixed, before this version)"}},
   };
 }
 
@@ -84,7 +85,8 @@ TEST(ParamArgs, ValuesFromTextsLabelsAndNumbers) {
                  Case{"Input jack", "low", 1}, Case{"Oversampling (distortion)", "4x", 2},
                  Case{"Oversampling (distortion)", "2", 2}, Case{"Pot taper (A pots)", "linear", 2},
                  Case{"Output level (dB)", "+3.0 dB", 3}, Case{"Output level (dB)", "-36", -36},
-                 Case{"A: Volume", "7.5", 7.5}, Case{"A: Volume", ".5", 0.5}}) {
+                 Case{"A: Volume", "7.5", 7.5}, Case{"A: Volume", ".5", 0.5}, Case{"Input reference", "0 dBFS", 1},
+                 Case{"Input reference", "0", 0}, Case{"Input reference", "peak", 0}}) {
     const ParamEntry& p = findParam(params, c.param);
     EXPECT_DOUBLE_EQ(parseParamValue(p, c.text, pluginTextToValue), c.value) << c.param << " = " << c.text;
   }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace r318cli {
 namespace {
@@ -35,6 +36,14 @@ bool startsWithNumber(const std::string& text) {
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   if (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) return true;
   return i + 1 < text.size() && text[i] == '.' && std::isdigit(static_cast<unsigned char>(text[i + 1]));
+}
+
+// The whole text is one decimal number.
+bool isPlainNumber(const std::string& text) {
+  if (!startsWithNumber(text)) return false;
+  char* end = nullptr;
+  std::strtod(text.c_str(), &end);
+  return *end == '\0';
 }
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -140,16 +149,18 @@ const ParamEntry& findParam(const std::vector<ParamEntry>& params, const std::st
 }
 
 double parseParamValue(const ParamEntry& param, const std::string& text, const TextToValue& textToValue) {
+  // The plug-in's own rule first (the text begins with a label), then a label in another spelling unless the
+  // text is a plain number ("0 dBFS" is a label, "0" a value), then a number with or without a unit.
   std::string spelled = text;
   bool const ownLabel = std::any_of(param.labels.begin(), param.labels.end(),
                                     [&](const std::string& l) { return beginsWith(text, l); });
-  if (!ownLabel && !startsWithNumber(text)) {
-    auto const label = param.stepped ? labelInOtherSpelling(param, text) : std::nullopt;
-    if (!label) {
-      throw CliError("value " + quoted(text) + " for " + quoted(param.name) + " is not " +
-                     (param.stepped ? "one of " + quotedList(param.labels) + " or a number" : "a number"));
-    }
-    spelled = *label;
+  auto const otherSpelling =
+      !ownLabel && param.stepped && !isPlainNumber(text) ? labelInOtherSpelling(param, text) : std::nullopt;
+  if (otherSpelling) {
+    spelled = *otherSpelling;
+  } else if (!ownLabel && !startsWithNumber(text)) {
+    throw CliError("value " + quoted(text) + " for " + quoted(param.name) + " is not " +
+                   (param.stepped ? "one of " + quotedList(param.labels) + " or a number" : "a number"));
   }
   std::optional<double> const value = textToValue(param.id, spelled);
   if (!value || !std::isfinite(*value))

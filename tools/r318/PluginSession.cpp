@@ -1,0 +1,153 @@
+#include "tools/r318/PluginSession.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "plugin/ClapCompat.h"
+
+namespace r318cli {
+namespace {
+
+constexpr int MAX_LABELS = 256;
+constexpr std::streamsize MAX_STATE_FILE = 1 << 20;  // far above any state; the plug-in sets its own limit
+constexpr const char* PEAK_LINE = "999=";             // the state's line for the input reference's peak
+
+std::vector<ParamEntry> describeParams(const r318host::Instance& inst) {
+  std::vector<ParamEntry> out;
+  if (!inst.params) return out;
+  uint32_t const count = inst.params->count(inst.plugin());
+  for (uint32_t i = 0; i < count; ++i) {
+    clap_param_info_t info{};
+    if (!inst.params->get_info(inst.plugin(), i, &info)) continue;
+    ParamEntry p;
+    p.id = info.id;
+    p.name = info.name;
+    p.min = info.min_value;
+    p.max = info.max_value;
+    p.def = info.default_value;
+    p.stepped = (info.flags & CLAP_PARAM_IS_STEPPED) != 0;
+    if (p.stepped && p.max - p.min < MAX_LABELS)
+      for (double v = std::ceil(p.min); v <= p.max; v += 1.0) p.labels.push_back(inst.text(p.id, v));
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+std::string readSmallFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw CliError(path + ": cannot read the state file");
+  std::string data;
+  data.resize(static_cast<size_t>(MAX_STATE_FILE) + 1);
+  in.read(data.data(), MAX_STATE_FILE + 1);
+  if (in.bad()) throw CliError(path + ": cannot read the state file");
+  data.resize(static_cast<size_t>(in.gcount()));
+  if (static_cast<std::streamsize>(data.size()) > MAX_STATE_FILE) throw CliError(path + ": too large for a state");
+  return data;
+}
+
+// The state text with its peak line set to `peak`, or unchanged when it already holds a positive peak.
+std::string withPeak(const std::string& state, double peak) {
+  std::istringstream lines(state);
+  std::string line, out;
+  bool seeded = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind(PEAK_LINE, 0) == 0) {
+      if (std::strtod(line.c_str() + 4, nullptr) > 0) return state;
+      if (seeded) continue;
+      char buffer[64];
+      std::snprintf(buffer, sizeof buffer, "%s%.17g", PEAK_LINE, peak);
+      line = buffer;
+      seeded = true;
+    }
+    out += line + "\n";
+  }
+  if (!seeded) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%s%.17g\n", PEAK_LINE, peak);
+    out += buffer;
+  }
+  return out;
+}
+
+}  // namespace
+
+PluginSession::PluginSession(const std::string& modulePath)
+    : PluginSession(std::make_shared<const r318host::Module>(modulePath)) {}
+
+PluginSession::PluginSession(std::shared_ptr<const r318host::Module> module) : module_(std::move(module)) {
+  instance_ = std::make_unique<r318host::Instance>(*module_, host_);
+  catalogue_ = describeParams(*instance_);
+}
+
+PluginSession::~PluginSession() {
+  instance_.reset();  // stops, deactivates and destroys before the module closes
+}
+
+std::vector<ParamSetting> PluginSession::resolve(const std::vector<std::string>& assignments) const {
+  return resolveAssignments(catalogue_, assignments, [this](uint32_t id, const std::string& text) {
+    double value = 0;
+    return instance_->parse(id, text, value) ? std::optional<double>(value) : std::nullopt;
+  });
+}
+
+void PluginSession::loadStateFile(const std::string& path) {
+  std::string const data = readSmallFile(path);
+  if (!instance_->state) throw CliError("the plug-in has no saved state to load " + path + " into");
+  if (!instance_->load(data)) throw CliError(path + ": the plug-in refused this state");
+}
+
+void PluginSession::seedInputPeak(double peak) {
+  if (!instance_->state || !(peak > 0) || !std::isfinite(peak)) return;
+  std::string state;
+  if (!instance_->save(state)) return;
+  std::string const seeded = withPeak(state, peak);
+  if (seeded != state && !instance_->load(seeded))
+    throw CliError("the plug-in refused its own state with the input peak set");
+}
+
+void PluginSession::setParameters(const std::vector<ParamSetting>& settings) {
+  if (settings.empty()) return;
+  r318host::InputEvents events;
+  for (const auto& s : settings) events.paramValue(s.id, s.value);
+  instance_->flush(events.clap(), r318host::discardingOutputEvents());
+}
+
+void PluginSession::configurePorts(int channels) {
+  auto const* ports = static_cast<const clap_plugin_configurable_audio_ports_t*>(
+      instance_->extension(CLAP_EXT_CONFIGURABLE_AUDIO_PORTS));
+  if (!ports)
+    ports = static_cast<const clap_plugin_configurable_audio_ports_t*>(
+        instance_->extension(CLAP_EXT_CONFIGURABLE_AUDIO_PORTS_COMPAT));
+  if (!ports) return;  // the plug-in takes whatever channel counts the buffers carry
+  const char* type = channels == 1 ? CLAP_PORT_MONO : CLAP_PORT_STEREO;
+  clap_audio_port_configuration_request_t const requests[2] = {
+      {true, 0, static_cast<uint32_t>(channels), type, nullptr},
+      {false, 0, static_cast<uint32_t>(channels), type, nullptr}};
+  ports->apply_configuration(instance_->plugin(), requests, 2);
+}
+
+void PluginSession::activate(double rate, int channels, uint32_t blockFrames) {
+  configurePorts(channels);
+  channels_ = channels;
+  blockFrames_ = blockFrames;
+  in_ = std::make_unique<r318host::AudioBuffer>(channels, blockFrames);
+  out_ = std::make_unique<r318host::AudioBuffer>(channels, blockFrames);
+  if (!instance_->activate(rate, blockFrames, blockFrames))
+    throw CliError("the plug-in refused to start at " + std::to_string(static_cast<long>(rate)) + " Hz");
+  latency_ = instance_->latency ? instance_->latency->get(instance_->plugin()) : 0;
+  if (!instance_->startProcessing()) throw CliError("the plug-in refused to start processing");
+}
+
+void PluginSession::process() {
+  r318host::Block block;
+  block.frames = blockFrames_;
+  block.input = in_.get();
+  block.output = out_.get();
+  if (instance_->process(block) == CLAP_PROCESS_ERROR) throw CliError("the plug-in reported a processing error");
+}
+
+}  // namespace r318cli

@@ -1,0 +1,58 @@
+#pragma once
+// One plug-in instance prepared for offline work the way a DAW prepares it, through CLAP calls only:
+// load a saved state, set parameters (a flush while inactive), configure the port channel counts, activate at
+// the material's rate, start processing, and run fixed-size blocks of non-interleaved float audio.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/host/r318host.h"
+#include "tools/r318/ParamArgs.h"
+
+namespace r318cli {
+
+class PluginSession {
+ public:
+  explicit PluginSession(const std::string& modulePath);  // throws on a missing or broken module
+  // A new instance from a module that is already open (several sessions share its caches).
+  explicit PluginSession(std::shared_ptr<const r318host::Module> module);
+  ~PluginSession();
+  PluginSession(const PluginSession&) = delete;
+  PluginSession& operator=(const PluginSession&) = delete;
+
+  // The parameters as the plug-in describes them, with the label texts of stepped ones.
+  const std::vector<ParamEntry>& catalogue() const { return catalogue_; }
+  // NAME=VALUE arguments checked against the catalogue (throws CliError), using the plug-in's text-to-value.
+  std::vector<ParamSetting> resolve(const std::vector<std::string>& assignments) const;
+
+  // [main-thread & !active]
+  void loadStateFile(const std::string& path);
+  // Tells the automatic input reference the peak of the material ahead, unless the state already carries one.
+  void seedInputPeak(double peak);
+  void setParameters(const std::vector<ParamSetting>& settings);
+  void activate(double rate, int channels, uint32_t blockFrames);
+
+  // [active]
+  uint32_t latency() const { return latency_; }
+  int channels() const { return channels_; }
+  uint32_t blockFrames() const { return blockFrames_; }
+  // Input and output channel pointers, blockFrames() samples each.
+  float* input(int channel) { return in_->channel32(static_cast<uint32_t>(channel)); }
+  const float* output(int channel) { return out_->channel32(static_cast<uint32_t>(channel)); }
+  // [audio-thread] One block of blockFrames() frames.
+  void process();
+
+ private:
+  void configurePorts(int channels);
+
+  std::shared_ptr<const r318host::Module> module_;
+  r318host::Host host_;
+  std::unique_ptr<r318host::Instance> instance_;
+  std::vector<ParamEntry> catalogue_;
+  std::unique_ptr<r318host::AudioBuffer> in_, out_;
+  uint32_t latency_ = 0;
+  uint32_t blockFrames_ = 0;
+  int channels_ = 0;
+};
+
+}  // namespace r318cli

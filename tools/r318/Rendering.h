@@ -1,0 +1,48 @@
+#pragma once
+// Re-amping a WAV file through the plug-in: the output lines up with the input (the plug-in's reported latency
+// is removed) and continues past the input's end until the reverb tail has died away.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/r318/WavFile.h"
+
+namespace r318cli {
+
+// The tail ends when the output has stayed below -80 dBFS for a quarter of a second, or after 30 s at most.
+constexpr float TAIL_THRESHOLD = 1e-4f;
+constexpr double TAIL_QUIET_SECONDS = 0.25;
+constexpr double TAIL_MAX_SECONDS = 30.0;
+
+struct RenderJob {
+  std::string input;
+  std::string output;
+  std::string modulePath;
+  std::vector<std::string> params;  // NAME=VALUE
+  std::string stateFile;            // empty: none
+  int block = 256;
+  SampleFormat format = SampleFormat::Float;
+};
+
+struct RenderResult {
+  int rate = 0;
+  int channels = 0;
+  int64_t inputFrames = 0;
+  int64_t outputFrames = 0;      // input frames plus the tail
+  int64_t nonFiniteInput = 0;    // NaN or infinite samples, replaced by silence on the way in
+  int64_t nonFiniteOutput = 0;   // and on the way out, so that the file stays usable
+  uint32_t latency = 0;          // what the plug-in reported and the render removed
+  double seconds = 0;            // wall-clock time of the whole render
+  double realTimeFactor() const { return seconds > 0 ? outputFrames / double(rate) / seconds : 0; }
+};
+
+// Fraction of the input done (0..1); called now and then.
+using ProgressFn = std::function<void(double fraction)>;
+
+// Throws CliError for every user-facing failure (files, parameters, formats); OUT is then left untouched.
+// `interrupted` is polled between blocks; when it returns true the render stops with a CliError.
+RenderResult renderFile(const RenderJob& job, const ProgressFn& progress = {},
+                        const std::function<bool()>& interrupted = {});
+
+}  // namespace r318cli
