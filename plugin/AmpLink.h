@@ -14,7 +14,8 @@ void destroyAmp(Amp* a);
 // Complete state copy into an existing amplifier (no allocation once the shapes match).
 void assignAmp(Amp& dst, const Amp& src);
 int factorOf(const Amp& a);
-void runAmp(Amp& a, float* buf, int n) noexcept;
+// Runs n mono samples in place; may allocate while a knob glides (the circuit is rebuilt).
+void runAmp(Amp& a, float* buf, int n);
 // The six stage drives, normalised for display (1 = nominal clipping), and restarts the peak holds.
 void takeMeters(Amp& a, double drive[NUM_METERS]);
 

@@ -1,5 +1,5 @@
-// Amplifier glue while the amplifier library is not linked in: activation builds no amplifier, so the
-// process callback writes silence.
+// Amplifier glue for a build without the amplifier library: activation builds no amplifier, so the
+// process callback writes silence. AmpLink.cpp is the real one.
 #include "plugin/AmpLink.h"
 
 namespace r318 {
@@ -22,7 +22,7 @@ Amp* copyOf(const Amp&) { return nullptr; }
 void destroyAmp(Amp*) {}
 void assignAmp(Amp&, const Amp&) {}
 int factorOf(const Amp&) { return 1; }
-void runAmp(Amp&, float*, int) noexcept {}
+void runAmp(Amp&, float*, int) {}
 void takeMeters(Amp&, double drive[NUM_METERS]) {
   for (int i = 0; i < NUM_METERS; ++i) drive[i] = 0.0;
 }

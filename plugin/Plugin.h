@@ -22,7 +22,7 @@ struct _XDisplay;  // Xlib's Display, owned by the editor
 namespace r318 {
 
 class Amp;
-class Core;
+struct Core;
 struct Setting;
 
 }  // namespace r318
@@ -171,6 +171,10 @@ void ask_main(Plugin& p);
 void apply_events(Plugin& p, const clap_input_events_t* in);
 // Queued editor edits out to the host; dropped when `out` is null. [audio-thread, or main-thread when inactive]
 void emit_gui(Plugin& p, const clap_output_events_t* out);
+// Takes over a rebuilt amplifier pair: fade out, swap, fade in. [audio-thread & active]
+void handOver(Plugin& p);
+// Starts a raised-cosine fade of `seconds` (direction -1 out, +1 in) with `hold` muted samples first.
+void startFade(Plugin& p, int direction, double seconds, int hold);
 // Zeros every channel of every output buffer, 32-bit when present, else 64-bit.
 void zeroOut(const clap_process_t* process);
 

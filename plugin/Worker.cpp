@@ -1,6 +1,7 @@
 // Background rebuild of the amplifiers after a change of the oversampling factor, and the main-thread
 // callback that starts it and frees what the audio thread has retired.
 #include <memory>
+#include <utility>
 
 #include "plugin/AmpLink.h"
 #include "plugin/Denormals.h"
@@ -45,6 +46,57 @@ void pl_main(const clap_plugin_t* plugin) {
   } catch (...) {
     p.workerBusy = false;
   }
+}
+
+}  // namespace r318
+
+namespace r318 {
+
+namespace {
+
+// [audio-thread] Lock-free push; the main thread pops the whole stack at once.
+void retire(Plugin& p, AmpPair* node) {
+  AmpPair* head = p.retiredPairs.load();
+  do {
+    node->next = head;
+  } while (!p.retiredPairs.compare_exchange_weak(head, node));
+}
+
+void swapIn(Plugin& p) {
+  AmpPair* node = p.incomingPair;
+  std::swap(p.amp[0], node->first);
+  std::swap(p.prototype, node->second);
+  p.incomingPair = nullptr;
+  retire(p, node);
+  p.activeOversampling.exchange(factorOf(*p.amp[0]));
+  p.mirrorActive = p.amp1Stale = true;  // amp[1] still runs the old factor: re-copied before it runs
+  p.valuesChanged = true;
+  for (auto& d : p.delayLine) d.clear();
+  p.silentSamples = 0;
+  p.workerBusy = false;
+  startFade(p, +1, 0.003, 0);
+  ask_main(p);
+}
+
+}  // namespace
+
+void handOver(Plugin& p) {
+  if (!p.incomingPair) {
+    if (p.switchPending) return;  // a stepped change is being faded: take the pair afterwards
+    AmpPair* pair = p.pendingPair.exchange(nullptr);
+    if (!pair) return;
+    if (factorOf(*pair->first) != p.wantedOversampling()) {
+      // Built for a factor that is no longer wanted: retire it and let the main thread start over.
+      retire(p, pair);
+      p.workerBusy = false;
+      ask_main(p);
+      return;
+    }
+    p.incomingPair = pair;
+    startFade(p, -1, 0.003, 0);
+  }
+  const bool fadedOut = p.fadeDirection < 0 && p.fadePosition >= p.fadeLength;
+  if (fadedOut || p.resetRequested) swapIn(p);
 }
 
 }  // namespace r318

@@ -14,9 +14,18 @@ Instance::Instance(const Module& module, Host& host, const char* pluginId) : hos
   }
   plugin_ = factory->create_plugin(factory, host.clap(), pluginId);
   if (!plugin_) throw std::runtime_error(std::string("the factory refused to create ") + pluginId);
+  initialise();
+}
+
+Instance::Instance(const clap_plugin_t* plugin, Host& host) : host_(host), plugin_(plugin) {
+  if (!plugin_) throw std::runtime_error("no plug-in to adopt");
+  initialise();
+}
+
+void Instance::initialise() {
   if (!plugin_->init(plugin_)) {
     plugin_->destroy(plugin_);
-    throw std::runtime_error(std::string("init failed for ") + pluginId);
+    throw std::runtime_error(std::string("init failed for ") + plugin_->desc->id);
   }
   params = static_cast<const clap_plugin_params_t*>(extension(CLAP_EXT_PARAMS));
   ports = static_cast<const clap_plugin_audio_ports_t*>(extension(CLAP_EXT_AUDIO_PORTS));

@@ -33,6 +33,8 @@ class Instance {
   // Creates the plug-in with `pluginId` (the first descriptor's id when null) and calls init.
   // Throws std::runtime_error when the factory refuses.
   Instance(const Module& module, Host& host, const char* pluginId = nullptr);
+  // Adopts a plug-in created some other way (for example in-process from a factory), calls init.
+  Instance(const clap_plugin_t* plugin, Host& host);
   ~Instance();  // deactivates if needed, then destroys
   Instance(const Instance&) = delete;
   Instance& operator=(const Instance&) = delete;
@@ -78,6 +80,8 @@ class Instance {
   bool load(const std::string& data, std::size_t maxPerCall = NO_LIMIT);
 
  private:
+  void initialise();
+
   Host& host_;
   const clap_plugin_t* plugin_ = nullptr;
   bool active_ = false;

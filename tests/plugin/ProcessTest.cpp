@@ -1,0 +1,213 @@
+// The processing loop: latency, input reference, output level, fades around stepped changes, idle,
+// stereo economy and the gap check.
+#include <chrono>
+#include <thread>
+
+#include "amp/Amp.h"
+#include "tests/plugin/InProcess.h"
+
+using namespace r318test;
+
+class Process : public InProcess {};
+
+TEST_F(Process, OneTimesIsTheAmplifierDelayedBy31Samples) {
+  inst.setByFlush(r318::P_OVERSAMPLING, 0);
+  inst.setByFlush(r318::P_INPUT_REFERENCE, 1);  // fixed: the input reaches the amplifier unscaled
+  ACTIVATE_OR_SKIP();
+  ASSERT_EQ(p.activeOversampling, 1);
+  const Signal in = sine(2048, 330, 0.4);
+  const Signal out = runMono(in, 100);
+
+  std::unique_ptr<r318::Amp> ref = r318::newAmp(48000, 1, nullptr);
+  p.applyTo(ref.get(), true);
+  Signal direct = in;
+  ref->process(direct.data(), static_cast<int>(direct.size()));
+  for (int i = 0; i < 31; ++i) ASSERT_EQ(out[i], 0.0f) << i;
+  for (std::size_t i = 31; i < in.size(); ++i) ASSERT_EQ(out[i], direct[i - 31]) << i;
+}
+
+TEST_F(Process, AutomaticReferenceScalesByTheRunningPeak) {
+  // Instance `fixed` gets by hand what the automatic reference should make of the same input.
+  r318host::Host host2;
+  r318host::Instance fixed(r318::createPlugin(host2.clap()), host2);
+  fixed.setByFlush(r318::P_INPUT_REFERENCE, 1);
+  ACTIVATE_OR_SKIP();
+  ASSERT_TRUE(fixed.activate(48000, 1, 4096));
+
+  Signal in(1024, 0.0f), scaled(1024, 0.0f);
+  for (int i = 0; i < 16; ++i) in[i] = 0.001f, scaled[i] = 0.1f;           // peak below 0.01: gain 100
+  in[16] = 0.5f, scaled[16] = 1.0f;                                        // new peak: gain 2 from here
+  for (int i = 17; i < 1024; ++i) in[i] = 0.25f * std::sin(i * 0.05f), scaled[i] = 2 * in[i];
+  const Signal a = runMono(in);
+  r318host::AudioBuffer fin(1, 1024), fout(1, 1024);
+  for (int i = 0; i < 1024; ++i) fin.set(0, i, scaled[i]);
+  fixed.process(fin, fout);
+  for (int i = 0; i < 1024; ++i) ASSERT_EQ(a[i], fout.channel32(0)[i]) << i;
+  EXPECT_EQ(p.inputPeak, 0.5);
+
+  in.assign(256, NAN);  // non-finite input never moves the peak
+  in[3] = INFINITY;
+  runMono(in);
+  EXPECT_EQ(p.inputPeak, 0.5);
+  p.resetPeak();
+  runMono(sine(256, 100, 0.02));
+  EXPECT_NEAR(p.inputPeak, 0.02, 1e-6);
+}
+
+TEST_F(Process, OutputLevelStartsAtTargetThenGlides) {
+  r318host::Host host2;
+  r318host::Instance loud(r318::createPlugin(host2.clap()), host2);
+  inst.setByFlush(r318::P_OUTPUT_LEVEL, -36);
+  ACTIVATE_OR_SKIP();
+  ASSERT_TRUE(loud.activate(48000, 1, 4096));
+  const Signal in = sine(4096, 200, 0.5);
+  const Signal quiet = runMono(in);
+  r318host::AudioBuffer lin(1, 4096), lout(1, 4096);
+  for (int i = 0; i < 4096; ++i) lin.set(0, i, in[i]);
+  loud.process(lin, lout);
+  const double g0 = std::pow(10.0, -36 / 20.0);
+  for (int i = 100; i < 4096; i += 97)
+    if (std::fabs(lout.channel32(0)[i]) > 1e-3) {
+      EXPECT_NEAR(quiet[i] / lout.channel32(0)[i], g0, 1e-5) << i;
+    }
+
+  // Back to 0 dB: a one-pole glide with a 20 ms time constant.
+  events.paramValue(r318::P_OUTPUT_LEVEL, 0);
+  const Signal in2 = sine(4096, 200, 0.5);
+  const Signal q2 = runMono(in2, 4096);
+  for (int i = 0; i < 4096; ++i) lin.set(0, i, in2[i]);
+  loud.process(lin, lout);
+  const double c = 1 - std::exp(-1 / (0.02 * 48000));
+  for (int i : {0, 480, 960, 2000, 4095}) {
+    const double want = 1 - (1 - g0) * std::pow(1 - c, i + 1);
+    if (std::fabs(lout.channel32(0)[i]) > 1e-3) {
+      EXPECT_NEAR(q2[i] / lout.channel32(0)[i], want, 1e-4) << i;
+    }
+  }
+}
+
+TEST_F(Process, ChannelSwitchFadesOutHoldsAndFadesIn) {
+  ACTIVATE_OR_SKIP();
+  r318host::Host host2;
+  r318host::Instance twin(r318::createPlugin(host2.clap()), host2);
+  ASSERT_TRUE(twin.activate(48000, 1, 4096));
+  const Signal warm = sine(1024, 150, 0.5);
+  runMono(warm);
+  r318host::AudioBuffer tin(1, 1024), tout(1, 1024);
+  for (int i = 0; i < 1024; ++i) tin.set(0, i, warm[i]);
+  twin.process(tin, tout);
+
+  // One-sample blocks show the fade state after every sample.
+  const Signal in = sine(600, 150, 0.5, 48000);
+  events.paramValue(r318::P_CHANNEL, 1);
+  Signal out(in.size());
+  std::vector<int> direction(in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    out[i] = runMono(Signal{in[i]}, 1)[0];
+    direction[i] = p.fadeDirection;
+  }
+  r318host::AudioBuffer rin(1, 600), rout(1, 600);
+  for (int i = 0; i < 600; ++i) rin.set(0, i, in[i]);
+  twin.process(rin, rout);
+
+  const int fadeOut = 144, hold = 31, fadeIn = 192;  // 3 ms, switch sample + 30, 4 ms at 48 kHz
+  for (int i = 0; i < fadeOut; ++i) {
+    const double w = 0.5 - 0.5 * std::cos(M_PI * i / fadeOut);
+    ASSERT_NEAR(out[i], (1 - w) * rout.channel32(0)[i], 1e-6) << i;
+    ASSERT_EQ(direction[i], -1) << i;
+  }
+  for (int i = fadeOut; i < fadeOut + hold + 1; ++i) ASSERT_EQ(out[i], 0.0f) << i;  // + first fade-in sample (w = 0)
+  EXPECT_NE(out[fadeOut + hold + 1], 0.0f);
+  EXPECT_EQ(direction[fadeOut + hold + fadeIn - 2], 1);
+  EXPECT_EQ(direction[fadeOut + hold + fadeIn - 1], 0);
+  EXPECT_EQ(p.appliedValues[r318::P_CHANNEL], 1);
+  EXPECT_TRUE(p.amp[0]->core.setting.channelB);
+}
+
+TEST_F(Process, KnobChangeHasNoFade) {
+  ACTIVATE_OR_SKIP();
+  runMono(sine(1024, 150, 0.5));
+  events.paramValue(r318::P_A_VOLUME, 9);
+  const Signal out = runMono(sine(2048, 150, 0.5), 64);
+  EXPECT_EQ(p.fadeDirection, 0);
+  EXPECT_FALSE(p.switchPending);
+  int zeros = 0;
+  for (float x : out) zeros += x == 0.0f;
+  EXPECT_LT(zeros, 3);
+  EXPECT_EQ(p.amp[0]->setting.volumeA, 0.9);
+}
+
+TEST_F(Process, IdleAfterTwoSecondsOfSilenceAndSwitchesApplyAtOnce) {
+  ACTIVATE_OR_SKIP();
+  runMono(sine(2048, 150, 0.5));
+  const Signal silence(48000 * 5 / 2, 0.0f);  // the tail decays below the output threshold, then 2 s
+  const Signal out = runMono(silence, 512);
+  ASSERT_TRUE(p.idle);
+  EXPECT_EQ(p.cpuLoad, 0.0);
+  for (auto& m : p.meters) EXPECT_EQ(m, 0.0);
+  for (std::size_t i = out.size() - 512; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f);
+
+  events.paramValue(r318::P_A_FAT, 1);  // while idle: no fade, applied in this block
+  runMono(Signal(256, 0.0f));
+  EXPECT_EQ(p.appliedValues[r318::P_A_FAT], 1);
+  EXPECT_EQ(p.fadeDirection, 0);
+  EXPECT_TRUE(p.idle);
+
+  Signal wake(256, 0.0f);
+  wake[10] = 1e-5f;
+  runMono(wake);
+  EXPECT_FALSE(p.idle);
+}
+
+TEST_F(Process, IdenticalStereoChannelsRunOneAmplifier) {
+  ACTIVATE_OR_SKIP();
+  const Signal a = sine(2048, 150, 0.5), b = sine(2048, 160, 0.5);
+  auto meter = [&](int c) { return p.amp[c]->meters[r318::METER_INPUT]; };
+
+  std::vector<Signal> out = run(a, &a);
+  EXPECT_GT(meter(0), 0.0);
+  EXPECT_EQ(meter(1), 0.0);  // never ran
+  EXPECT_EQ(out[0], out[1]);
+
+  out = run(a, &b);  // different: amp[1] joins, synchronised from amp[0]
+  EXPECT_FALSE(p.mirrorActive);
+  EXPECT_GT(meter(1), 0.0);
+  EXPECT_NE(out[0], out[1]);
+
+  // Identical again: amp[1] keeps running until one whole block of both outputs agrees within 1e-7.
+  Signal silence(256, 0.0f);
+  run(silence, &silence);
+  EXPECT_FALSE(p.mirrorActive);
+  Signal longer(48000 * 9 / 5, 0.0f);  // their tails die away below 1e-7 (before the idle state starts)
+  run(longer, &longer);
+  EXPECT_TRUE(p.mirrorActive);
+  EXPECT_FALSE(p.idle);
+  p.amp[1]->meters[r318::METER_INPUT] = 0;
+  out = run(a, &a);
+  EXPECT_EQ(meter(1), 0.0);
+  EXPECT_EQ(out[0], out[1]);
+
+  // Mono in, stereo out: both sides carry the one channel.
+  out = run(a, nullptr, 256, 2);
+  EXPECT_EQ(out[0], out[1]);
+}
+
+TEST_F(Process, GapInProcessingResetsTheAmplifier) {
+  r318host::Host host2;
+  r318host::Instance fresh(r318::createPlugin(host2.clap()), host2);
+  inst.setByFlush(r318::P_INPUT_REFERENCE, 1);
+  fresh.setByFlush(r318::P_INPUT_REFERENCE, 1);
+  ACTIVATE_OR_SKIP();
+  ASSERT_TRUE(fresh.activate(48000, 1, 4096));
+  const Signal in = sine(512, 90, 0.3);
+  r318host::AudioBuffer fin(1, 512), fout(1, 512);
+  for (int i = 0; i < 512; ++i) fin.set(0, i, in[i]);
+  fresh.process(fin, fout);
+  const Signal freshOut(fout.channel32(0), fout.channel32(0) + 512);
+
+  runMono(sine(4096, 150, 0.8));
+  EXPECT_NE(runMono(in, 512), freshOut);  // without a gap the amplifier carries on
+  runMono(sine(4096, 150, 0.8));
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  EXPECT_EQ(runMono(in, 512), freshOut);  // after one it starts from rest
+}
