@@ -33,9 +33,11 @@ Sys::Csr pack(int rows, std::initializer_list<Block> blocks)
     return c;
 }
 
-// Four-lane partial sums. Without AVX the compiler splits each operation into two SSE2 halves; the lanes and
-// the order of the final reduction are the same in every variant, so results agree bit for bit.
+// Lane-wise partial sums in fixed-width vector types. Where the target lacks the width the compiler splits
+// each operation into narrower halves; the lanes and the order of the final reduction are the same in every
+// variant, so the AVX-512, AVX2 and baseline clones agree bit for bit.
 using V4 = double __attribute__((vector_size(32)));
+using V8 = double __attribute__((vector_size(64)));
 
 [[gnu::always_inline]] inline V4 load4(double const* p) noexcept
 {
@@ -44,29 +46,52 @@ using V4 = double __attribute__((vector_size(32)));
     return r;
 }
 
-inline double reduce(V4 a) noexcept { return (a[0] + a[1]) + (a[2] + a[3]); }
+[[gnu::always_inline]] inline V8 load8(double const* p) noexcept
+{
+    V8 r;
+    std::memcpy(&r, p, sizeof r);
+    return r;
+}
 
-#define DK_CLONES __attribute__((target_clones("avx2", "default")))
+[[gnu::always_inline]] inline double reduce(V4 a) noexcept { return (a[0] + a[1]) + (a[2] + a[3]); }
+[[gnu::always_inline]] inline double reduce(V8 a) noexcept
+{
+    return ((a[0] + a[4]) + (a[1] + a[5])) + ((a[2] + a[6]) + (a[3] + a[7]));
+}
 
-// dst[r] = sum_j a[r][j] src[j]: eight products per round in two four-lane partial sums, scalar tail.
+#define DK_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+
+// Row r: eight-lane partial sums over whole chunks of eight, then the remaining columns in order.
+// Two rows per pass share every load of src.
 DK_CLONES void applyDense(double const* a, int rows, int cols, double const* src, double* dst) noexcept
 {
-    for (int r = 0; r < rows; ++r, a += cols) {
-        V4 acc0 = {0, 0, 0, 0};
-        V4 acc1 = {0, 0, 0, 0};
-        int j = 0;
-        for (; j + 8 <= cols; j += 8) {
-            acc0 += load4(a + j) * load4(src + j);
-            acc1 += load4(a + j + 4) * load4(src + j + 4);
+    int const whole = cols & ~7;
+    int r = 0;
+    for (; r + 2 <= rows; r += 2, a += 2 * cols) {
+        double const* a1 = a + cols;
+        V8 acc0 = {0, 0, 0, 0, 0, 0, 0, 0};
+        V8 acc1 = {0, 0, 0, 0, 0, 0, 0, 0};
+        for (int j = 0; j < whole; j += 8) {
+            V8 const s = load8(src + j);
+            acc0 += load8(a + j) * s;
+            acc1 += load8(a1 + j) * s;
         }
-        if (j + 4 <= cols) {
-            acc0 += load4(a + j) * load4(src + j);
-            j += 4;
+        double t0 = 0.0, t1 = 0.0;
+        for (int j = whole; j < cols; ++j) {
+            t0 += a[j] * src[j];
+            t1 += a1[j] * src[j];
         }
-        double tail = 0.0;
-        for (; j < cols; ++j)
-            tail += a[j] * src[j];
-        dst[r] = reduce(acc0 + acc1) + tail;
+        dst[r] = reduce(acc0) + t0;
+        dst[r + 1] = reduce(acc1) + t1;
+    }
+    if (r < rows) {
+        V8 acc0 = {0, 0, 0, 0, 0, 0, 0, 0};
+        for (int j = 0; j < whole; j += 8)
+            acc0 += load8(a + j) * load8(src + j);
+        double t0 = 0.0;
+        for (int j = whole; j < cols; ++j)
+            t0 += a[j] * src[j];
+        dst[r] = reduce(acc0) + t0;
     }
 }
 
