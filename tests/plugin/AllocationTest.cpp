@@ -1,0 +1,110 @@
+// Real-time safety: with the module loaded as a host loads it, count every allocation and free made on
+// the audio thread over 10 s of processing. This program replaces the global operator new and delete;
+// they are exported, so the module's calls land here too.
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <new>
+
+#include "tests/plugin/Fixture.h"
+
+namespace {
+
+thread_local bool counting = false;
+std::atomic<long> allocations{0};
+std::atomic<long> frees{0};
+
+void* allocate(std::size_t n) {
+  if (counting) ++allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+
+void release(void* p) {
+  if (counting && p) ++frees;
+  std::free(p);
+}
+
+}  // namespace
+
+#define R318_EXPORT __attribute__((visibility("default")))
+R318_EXPORT void* operator new(std::size_t n) { return allocate(n); }
+R318_EXPORT void* operator new[](std::size_t n) { return allocate(n); }
+R318_EXPORT void operator delete(void* p) noexcept { release(p); }
+R318_EXPORT void operator delete[](void* p) noexcept { release(p); }
+R318_EXPORT void operator delete(void* p, std::size_t) noexcept { release(p); }
+R318_EXPORT void operator delete[](void* p, std::size_t) noexcept { release(p); }
+
+using namespace r318test;
+
+namespace {
+
+constexpr int RATE = 48000;
+constexpr uint32_t BLOCK = 256;
+constexpr int BLOCKS = 10 * RATE / BLOCK;  // 10 s
+
+struct Count {
+  long allocations = 0, frees = 0;
+};
+
+class Allocation : public PluginTest {
+ protected:
+  // Processes 10 s of a guitar-like signal; `events(b, list)` may add events to block b; `stereo(b)`
+  // chooses whether the right channel differs from the left in block b. Counts per block after the first
+  // (whose reset applies every parameter at once).
+  std::vector<Count> run(const std::function<void(int, r318host::InputEvents&)>& events,
+                         const std::function<bool(int)>& differentRight) {
+    EXPECT_TRUE(inst->activate(RATE, 1, BLOCK));
+    EXPECT_TRUE(inst->startProcessing());
+    r318host::AudioBuffer in(2, BLOCK), out(2, BLOCK);
+    r318host::InputEvents list;
+    std::vector<Count> perBlock(BLOCKS);
+    for (int b = 0; b < BLOCKS; ++b) {
+      for (uint32_t i = 0; i < BLOCK; ++i) {
+        const double t = double(b * BLOCK + i) / RATE;
+        const double x = 0.4 * std::sin(2 * M_PI * 110 * t) * std::exp(-3 * std::fmod(t, 1.0));
+        in.set(0, i, x);
+        in.set(1, i, differentRight(b) ? 0.9 * x : x);
+      }
+      list.clear();
+      events(b, list);
+      const long a0 = allocations, f0 = frees;
+      counting = b > 0;
+      inst->process(r318host::Block{BLOCK, &in, &out, list.clap()});
+      counting = false;
+      perBlock[b] = {allocations - a0, frees - f0};
+    }
+    inst->stopProcessing();
+    return perBlock;
+  }
+};
+
+long total(const std::vector<Count>& c, int from, int to, bool frees = false) {
+  long n = 0;
+  for (int b = from; b < to; ++b) n += frees ? c[b].frees : c[b].allocations;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(Allocation, NoneWithoutAutomationMonoOrStereo) {
+  const auto counts = run([](int, r318host::InputEvents&) {},
+                          [](int b) { return (b / 300) % 2 == 1; });  // stereo bus: identical, then different
+  EXPECT_EQ(total(counts, 1, BLOCKS), 0);
+  EXPECT_EQ(total(counts, 1, BLOCKS, true), 0);
+}
+
+TEST_F(Allocation, OnlyWhileAContinuousControlGlides) {
+  // "A: Volume" automated every 0.5 s during the first 5 s, then left alone.
+  const int lastChange = 5 * RATE / BLOCK;
+  const auto counts = run(
+      [&](int b, r318host::InputEvents& e) {
+        if (b > 0 && b <= lastChange && b % 94 == 0) e.paramValue(0, 2 + (b / 94) % 6);
+      },
+      [](int) { return false; });
+  EXPECT_GT(total(counts, 1, lastChange + 40), 0);  // the glide rebuilds the circuit
+  const int settled = lastChange + RATE / BLOCK;     // one second later the glide has ended
+  EXPECT_EQ(total(counts, settled, BLOCKS), 0);
+  EXPECT_EQ(total(counts, settled, BLOCKS, true), 0);
+}

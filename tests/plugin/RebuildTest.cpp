@@ -1,0 +1,118 @@
+// Changing the oversampling while running: the background rebuild, the hand-over with its fades, a
+// change of mind before the build ends, and deactivation in the middle of a build. The audio thread
+// and the host's main thread are separate threads here, as in a DAW.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "tests/plugin/InProcess.h"
+
+using namespace r318test;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+template <class Pred>
+bool waitFor(Pred done, double seconds = 60) {
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace
+
+class Rebuild : public InProcess {
+ protected:
+  bool nothingLeft() {
+    return !p.pendingPair.load() && !p.incomingPair && !p.retiredPairs.load() && !p.workerBusy;
+  }
+};
+
+TEST_F(Rebuild, TwoToFourTimesWhileAudioRuns) {
+  ACTIVATE_OR_SKIP(48000, 256);
+  ASSERT_EQ(p.activeOversampling, 2);
+  runMono(sine(1024, 120, 0.5));
+
+  constexpr int BLOCK = 256;
+  std::vector<float> out;
+  std::vector<std::size_t> swapBlocks;
+  std::atomic<bool> done{false};
+  events.paramValue(r318::P_OVERSAMPLING, 2);
+  std::thread audio([&] {
+    const Signal in = sine(BLOCK * 4000, 120, 0.5);
+    for (std::size_t b = 0; b < 4000 && !done; ++b) {
+      const int before = p.activeOversampling;
+      const Signal o = runMono(Signal(in.begin() + b * BLOCK, in.begin() + (b + 1) * BLOCK), BLOCK);
+      out.insert(out.end(), o.begin(), o.end());
+      if (p.activeOversampling != before) swapBlocks.push_back(b);
+      if (p.activeOversampling == 4 && p.fadeDirection == 0) done = true;
+    }
+    done = true;
+  });
+  while (!done) {
+    inst.pumpMainThread();
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+  audio.join();
+  inst.pumpMainThread();  // frees the retired pair
+
+  ASSERT_EQ(p.activeOversampling, 4);
+  ASSERT_EQ(swapBlocks.size(), 1u);
+  EXPECT_EQ(inst.latency->get(inst.plugin()), 31u);
+  EXPECT_TRUE(nothingLeft());
+
+  // Silence runs from the end of the 3 ms fade-out to the swap at a block start (plus the fade-in's first
+  // sample, whose weight is 0); the signal is never silent anywhere else.
+  const std::size_t swapAt = swapBlocks[0] * BLOCK;
+  std::size_t firstZero = swapAt;
+  while (firstZero > 0 && out[firstZero - 1] == 0.0f) --firstZero;
+  ASSERT_LT(firstZero, swapAt);
+  EXPECT_EQ(out[swapAt], 0.0f);
+  EXPECT_NE(out[swapAt + 1], 0.0f);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (i < firstZero || i > swapAt) ASSERT_NE(out[i], 0.0f) << i;
+  }
+  // The fade-out before the silence lasts 144 samples: its weights shrink towards the end.
+  EXPECT_LT(std::fabs(out[firstZero - 1]), 0.01 * std::fabs(out[firstZero - 145]) + 1e-3);
+}
+
+TEST_F(Rebuild, ChangeOfMindBeforeTheBuildEndsNeedsNoRebuild) {
+  ACTIVATE_OR_SKIP(44100, 256);
+  inst.setByFlush(r318::P_OVERSAMPLING, 2);
+  ASSERT_TRUE(inst.pumpMainThread());
+  EXPECT_TRUE(p.workerBusy);
+  inst.setByFlush(r318::P_OVERSAMPLING, 1);  // back to 2x while the 4x build runs
+  ASSERT_TRUE(waitFor([&] { return p.pendingPair.load() != nullptr || !p.workerBusy; }));
+
+  const Signal out = runMono(sine(512, 200, 0.5), 256);  // the stale pair is discarded on arrival
+  EXPECT_EQ(p.fadeDirection, 0);
+  for (float x : out) ASSERT_NE(x, 0.0f);
+  EXPECT_TRUE(inst.pumpMainThread());
+  EXPECT_EQ(p.activeOversampling, 2);
+  EXPECT_TRUE(nothingLeft());
+}
+
+TEST_F(Rebuild, DeactivationDuringABuildWaitsAndLeavesNothing) {
+  ACTIVATE_OR_SKIP(32000, 256);
+  inst.setByFlush(r318::P_OVERSAMPLING, 2);
+  ASSERT_TRUE(inst.pumpMainThread());
+  ASSERT_TRUE(p.workerBusy);
+  inst.deactivate();
+  EXPECT_FALSE(p.worker.joinable());
+  EXPECT_TRUE(nothingLeft());
+  EXPECT_EQ(p.amp[0], nullptr);
+  EXPECT_FALSE(p.rebuildAbort);
+}
+
+TEST_F(Rebuild, InactiveChangeStartsNothingAndActivationUsesTheNewFactor) {
+  inst.setByFlush(r318::P_OVERSAMPLING, 2);
+  p.setValue(r318::P_OVERSAMPLING, 0);  // the editor path calls on_main_thread at once
+  inst.pumpMainThread();
+  EXPECT_FALSE(p.workerBusy);
+  EXPECT_FALSE(p.worker.joinable());
+  ACTIVATE_OR_SKIP(48000, 256);
+  EXPECT_EQ(p.activeOversampling, 1);
+}
