@@ -6,6 +6,7 @@
 
 #include "gui/Gui.h"
 #include "gui/Paint.h"
+#include "gui/Texts.h"
 #include "gui/Toggle.h"
 
 namespace r318gui {
@@ -124,14 +125,7 @@ void Gui::drawLowerKnobs(cairo_t* cr, const Snapshot& p) {
     const double fraction[3] = {level >= 5000 ? 1.0 : std::log(std::max(level, 1.0)) / std::log(5000.0),
                                 (gain + 36) / 60, tank / 10};
     char value[3][64];
-    const double volts = level > 1e-6 ? level : 1e-6;
-    std::snprintf(value[0], sizeof value[0], "%.0f mV \xc2\xb7 %+.1f dBu", level,
-                  20 * std::log10(volts / 1000 / 1.4142135623730951 / 0.7745966692));
-    std::snprintf(value[1], sizeof value[1], "%+.1f dB", gain);
-    if (tank <= 0)
-        std::snprintf(value[2], sizeof value[2], "linear (as 1.1)");
-    else
-        std::snprintf(value[2], sizeof value[2], "%.1f nonlinear", tank);
+    for (int j = 0; j < 3; ++j) lowerKnobText(j, level, gain, tank, value[j], sizeof value[j]);
     static constexpr const char* NAMES[3] = {"INPUT", "OUTPUT", "REVERB TANK"};
 
     for (int j = 0; j < 3; ++j) {

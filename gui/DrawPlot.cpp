@@ -141,7 +141,12 @@ void Gui::drawPlot(cairo_t* cr, const Snapshot& p) {
     char title[160];
     std::snprintf(title, sizeof title, "FREQUENCY RESPONSE  (small signal, channel %s, %s, re 1 kHz)", b ? "B" : "A",
                   speaker ? "sound pressure 2x12 G12T-75 open back" : "speaker terminals");
-    text(cr, title, 58, 22, Align::Left, {13, Weight::Bold}, LEGEND);
+    // The help line of the element under the pointer takes the title row while it is wanted.
+    const std::string help = helpText();
+    if (help.empty())
+        text(cr, title, 58, 22, Align::Left, {13, Weight::Bold}, LEGEND);
+    else
+        text(cr, help.c_str(), 58, 22, Align::Left, {13, Weight::Bold}, HIGHLIGHT);
 
     const Range r = rangeOf(curveNow, curveRef);
     drawGrid(cr, r);

@@ -12,6 +12,7 @@
 #include <clap/ext/params.h>
 
 #include "gui/Gui.h"
+#include "gui/PlotCore.h"
 #include "gui/PluginLink.h"
 #include "gui/Xsafe.h"
 #include "plugin/Plugin.h"
@@ -233,6 +234,9 @@ Gui* newGui(Plugin& p) {
     gui->readStatus = [&p] { return p.statusText; };
     gui->gesture = [&p](int i, bool on) { p.gesture(i, on); };
     gui->resetPeak = [&p] { p.resetPeak(); };
+#ifdef R318_PLOT
+    gui->computeCurves = [&p](std::vector<double>& now, std::vector<double>& ref) { curves(p, now, ref); };
+#endif
     return gui;
 }
 

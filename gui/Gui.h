@@ -65,9 +65,41 @@ struct Gui {
     // Text key of everything a frame shows.
     std::string signature() const;
 
-  private:
-    // One event of the editor window; true when the frame must be painted again.
+    // [main-thread] One event of the editor window; true when the frame must be painted again.
     bool handle(const XEvent& event);
+
+    // Element under a window point, or -1: knobs (panel, then lower), and pull switches, channel switch, jacks.
+    int hitKnob(double x, double y) const;
+    int hitPanel(double x, double y) const;
+    // Parameter of the option column under a window point, or -1.
+    int hitColumn(double x, double y) const;
+    bool hitReferenceLine(double x, double y) const;
+
+    // Knob position 0..10 of element `id` and the edit that puts it at `position` (clamped, on its grid).
+    double knobVal(int id) const;
+    void setKnob(int id, double position);
+    static int knobParam(int id);
+    static double doubleClickPosition(int id);
+    // Pull switch (20 + k), channel switch or jack click.
+    void clickPanel(int id);
+    // Lever switch step: three-position levers move by `direction` (0 steps down); two-position ones take
+    // -1 as the top position, +1 as the bottom one and 0 as a toggle.
+    void moveSwitch(int param, int direction);
+
+    // Mouse handling in window pixels; `seconds` is the server's time stamp. True when the frame changed.
+    bool press(int button, double x, double y, double seconds);
+    bool release(int button);
+    bool motion(double x, double y);
+    bool leave();
+
+    // The one-line help for the dragged or hovered element, empty when none is wanted.
+    std::string helpText() const;
+
+  private:
+    struct LowerPoint {
+        double x, y;
+    };
+    LowerPoint toLower(double x, double y) const;
 
     struct Snapshot {
         double v[N_PARAMS];

@@ -29,6 +29,22 @@ void Gui::pump() {
     if (surface) present();
 }
 
-bool Gui::handle(const XEvent& event) { return event.type == Expose; }
+bool Gui::handle(const XEvent& event) {
+    switch (event.type) {
+        case ButtonPress:
+            return press(static_cast<int>(event.xbutton.button), event.xbutton.x, event.xbutton.y,
+                         event.xbutton.time / 1000.0);
+        case ButtonRelease:
+            return release(static_cast<int>(event.xbutton.button));
+        case MotionNotify:
+            return motion(event.xmotion.x, event.xmotion.y);
+        case LeaveNotify:
+            return leave();
+        case Expose:
+            return true;
+        default:
+            return false;
+    }
+}
 
 }  // namespace r318gui

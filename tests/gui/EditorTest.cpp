@@ -4,6 +4,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <clap/ext/params.h>
+
+#include <cmath>
 #include <cstring>
 
 #include "gui/Editor.h"
@@ -11,6 +14,7 @@
 #include "plugin/Extensions.h"
 #include "plugin/Plugin.h"
 #include "tests/gui/XvfbServer.h"
+#include "tools/host/Events.h"
 #include "tools/host/Host.h"
 
 using r318::Plugin;
@@ -222,6 +226,51 @@ TEST_F(Editor, HostDestroyingTheParentCostsNothing) {
     EXPECT_TRUE(gui().show(plugin));
     tick();
     EXPECT_EQ(errors, 0);
+}
+
+// Mouse events through the server: a drag on BASS (A), taken by the timer's event pump, reaches the host.
+TEST_F(Editor, DragThroughTheServerReachesTheHost) {
+    ASSERT_TRUE(create());
+    ASSERT_TRUE(setParent(hostWindow()));
+    ASSERT_TRUE(gui().show(plugin));
+    tick();
+    const double s = 1400 / 1800.0;
+    auto send = [&](int type, int y, unsigned button) {
+        XEvent e{};
+        e.type = type;
+        e.xbutton.display = hostDpy;
+        e.xbutton.window = p->gui->window;
+        e.xbutton.x = static_cast<int>(432 * s);
+        e.xbutton.y = y;
+        e.xbutton.button = button;
+        e.xbutton.time = 1000;
+        e.xbutton.same_screen = True;
+        const long mask = type == MotionNotify ? PointerMotionMask : type == ButtonPress ? ButtonPressMask
+                                                                                         : ButtonReleaseMask;
+        XSendEvent(hostDpy, p->gui->window, False, mask, &e);
+        XSync(hostDpy, False);
+    };
+    const int y0 = static_cast<int>(136 * s);
+    send(ButtonPress, y0, 1);
+    tick();
+    EXPECT_EQ(p->gui->draggedKnob, 3);
+    send(MotionNotify, y0 - 50, 0);
+    tick();
+    send(ButtonRelease, y0 - 50, 1);
+    tick();
+    EXPECT_EQ(p->gui->draggedKnob, -1);
+    const double expected = std::round(10 * (5 + 50 * 0.04 / s)) / 10;
+    EXPECT_DOUBLE_EQ(p->value(r318::P_A_BASS), expected);
+
+    r318host::OutputEvents out;
+    auto* params = static_cast<const clap_plugin_params_t*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS));
+    params->flush(plugin, r318host::emptyInputEvents(), out.clap());
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out.at(0).type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ(out.at(1).type, CLAP_EVENT_PARAM_VALUE);
+    EXPECT_DOUBLE_EQ(out.as<clap_event_param_value_t>(1).value, expected);
+    EXPECT_EQ(out.at(2).type, CLAP_EVENT_PARAM_GESTURE_END);
+    EXPECT_GT(host.flushRequests.load(), 0);
 }
 
 TEST_F(Editor, TickKeepsStatusWithoutAWindow) {

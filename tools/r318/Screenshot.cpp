@@ -30,6 +30,9 @@ namespace {
 
 // The editor's plot core is built in the background; this long is waited for its curves off screen.
 constexpr double PLOT_WAIT_SECONDS = 20;
+// The plug-in is activated as a host would activate it before showing the editor.
+constexpr double SCREEN_RATE = 48000;
+constexpr uint32_t SCREEN_BLOCK = 512;
 
 struct ScreenshotArgs {
     std::string out;
@@ -125,6 +128,7 @@ bool throughX(Display* dpy, const ScreenshotArgs& a) {
     r318host::Instance instance(module, host);
     const clap_plugin_t* plugin = instance.plugin();
     applyAssignments(plugin, a.assignments);
+    instance.activate(SCREEN_RATE, 1, SCREEN_BLOCK);  // as in a host: the status line shows the running amplifier
     auto* gui = static_cast<const clap_plugin_gui_t*>(instance.extension(CLAP_EXT_GUI));
     auto* timer = static_cast<const clap_plugin_timer_support_t*>(instance.extension(CLAP_EXT_TIMER_SUPPORT));
     if (!gui || !timer) throw CliError("the module offers no editor");
@@ -162,9 +166,12 @@ bool offScreen(const ScreenshotArgs& a) {
     r318host::Host host;
     const clap_plugin_t* plugin = r318::createPlugin(host.clap());
     if (!plugin || !plugin->init(plugin)) throw CliError("the plug-in could not be created");
-    std::unique_ptr<const clap_plugin_t, void (*)(const clap_plugin_t*)> owner(
-        plugin, [](const clap_plugin_t* p) { p->destroy(p); });
+    std::unique_ptr<const clap_plugin_t, void (*)(const clap_plugin_t*)> owner(plugin, [](const clap_plugin_t* p) {
+        p->deactivate(p);
+        p->destroy(p);
+    });
     applyAssignments(plugin, a.assignments);
+    plugin->activate(plugin, SCREEN_RATE, 1, SCREEN_BLOCK);
     return r318gui::renderOffscreen(*r318::Plugin::from(plugin), adjustedWidth(a.width), a.out, PLOT_WAIT_SECONDS);
 }
 
