@@ -115,9 +115,21 @@ void Runner::evalDevice(int k) noexcept
     double* dj = devJac.data();
     fn(dv, v.data() + fp, i.data() + fp, dj);
     double* row = jac.data() + std::size_t(JAC_STRIDE) * std::size_t(fp);
-    for (int r = 0; r < n; ++r, row += JAC_STRIDE)
-        for (int c = 0; c < n; ++c)
-            row[c] = dj[r * n + c];
+    switch (n) {
+    case 1:
+        row[0] = dj[0];
+        break;
+    case 2:
+        row[0] = dj[0];
+        row[1] = dj[1];
+        row[JAC_STRIDE] = dj[2];
+        row[JAC_STRIDE + 1] = dj[3];
+        break;
+    default:
+        for (int r = 0; r < n; ++r, row += JAC_STRIDE)
+            for (int c = 0; c < n; ++c)
+                row[c] = dj[r * n + c];
+    }
 }
 
 void Runner::evalAll() noexcept
@@ -162,22 +174,36 @@ void Runner::buildA(int g, double* A) const noexcept
     int const np = sys.np;
     double const* Hpi = sys.Hpi.data.data();
     double const* jc = jac.data();
+    constexpr int S = JAC_STRIDE;
     for (int j = 0; j < m; ++j) {
         int const O = P[j];
         double const* h = Hpi + std::size_t(O) * std::size_t(np);
         double* row = A + std::size_t(j) * std::size_t(m);
-        int col = 0;
+        // J[j][col + t] = delta(O, c + t) - sum_s Hpi[O][c + s] jac[c + s][t], blocks side by side.
         for (Blk const& b : B) {
             int const c = b.firstPort;
-            int const n = b.nPorts;
-            // J[j][col + t] = delta(O, c + t) - sum_s Hpi[O][c + s] * jac[c + s][t]
-            for (int t = 0; t < n; ++t) {
-                double s = h[c] * jc[JAC_STRIDE * c + t];
-                for (int u = 1; u < n; ++u)
-                    s += h[c + u] * jc[JAC_STRIDE * (c + u) + t];
-                row[col + t] = (O == c + t ? 1.0 : 0.0) - s;
+            double const* jr = jc + S * c;
+            switch (b.nPorts) {
+            case 1:
+                row[0] = (O == c ? 1.0 : 0.0) - h[c] * jr[0];
+                break;
+            case 2:
+                row[0] = (O == c ? 1.0 : 0.0) - (h[c] * jr[0] + h[c + 1] * jr[S]);
+                row[1] = (O == c + 1 ? 1.0 : 0.0) - (h[c] * jr[1] + h[c + 1] * jr[S + 1]);
+                break;
+            case 3:
+                for (int t = 0; t < 3; ++t)
+                    row[t] = (O == c + t ? 1.0 : 0.0) - (h[c] * jr[t] + h[c + 1] * jr[S + t] + h[c + 2] * jr[2 * S + t]);
+                break;
+            default:
+                for (int t = 0; t < b.nPorts; ++t) {
+                    double s = h[c] * jr[t];
+                    for (int u = 1; u < b.nPorts; ++u)
+                        s += h[c + u] * jr[S * u + t];
+                    row[t] = (O == c + t ? 1.0 : 0.0) - s;
+                }
             }
-            col += n;
+            row += b.nPorts;
         }
     }
 }

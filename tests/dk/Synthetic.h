@@ -192,6 +192,9 @@ inline Circuit build(std::vector<double> const& pot = std::vector<double>(5, 0.5
     n.out("ind2", "ind3");
     n.out("vcc", "0");
     n.r(prev, "0", 22e3);
+    // Global feedback from the last stage to the first couples every part of the circuit to every other, so
+    // the transfer matrices come out nearly full, as an amplifier's do.
+    n.r(prev, "a0", 470e3);
     return c;
 }
 
