@@ -230,6 +230,27 @@ TEST_F(RenderCommand, PluginOutputStartsWhenTheInputStarts) {
       << "31 samples off means no compensation";
 }
 
+// The automatic input reference normally learns the peak while playing, which would play a quiet opening
+// as loud as the loudest note; the render tells it the file's peak first, so quiet stays quiet.
+TEST_F(RenderCommand, QuietOpeningStaysQuietUnderTheAutomaticReference) {
+  size_t const half = RATE / 2;
+  Wav in{1, RATE, SF_FORMAT_WAV | SF_FORMAT_FLOAT, std::vector<float>(2 * half)};
+  for (size_t i = 0; i < 2 * half; ++i)
+    in.samples[i] = (i < half ? 0.02f : 0.4f) * std::sin(2 * M_PI * 220.0 * i / RATE);
+  writeWav(path("in.wav"), in);
+  auto const r = render({path("in.wav"), path("out.wav"), "-p", "Channel (A/B)=A", "-p", "A: Volume=3"}, R318_CLAP);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  Wav const out = readWav(path("out.wav"));
+  auto const rms = [&](size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += out.samples[i] * out.samples[i];
+    return std::sqrt(sum / (to - from));
+  };
+  double const quiet = rms(half / 2, half), loud = rms(half + half / 2, 2 * half);
+  if (loud == 0) GTEST_SKIP() << "the module renders silence in this build";
+  EXPECT_LT(quiet, 0.25 * loud) << "the opening was scaled up to the level of the loud part";
+}
+
 TEST_F(RenderCommand, PluginStatesAndParameterNames) {
   writeWav(path("mono.wav"), material(1, 4800));
   std::FILE* f = std::fopen(path("state.txt").c_str(), "w");
