@@ -24,11 +24,13 @@ class Rendering : public r318test::ScratchTest {
 
 TEST_F(Rendering, ProgressRisesToCompletion) {
   std::vector<double> seen;
-  RenderResult const r = renderFile(job(), [&](double f) { seen.push_back(f); });
+  double tail = 0;
+  RenderResult const r = renderFile(job(), [&](double f, double t) { seen.push_back(f), tail = t; });
   ASSERT_GE(seen.size(), 2u);
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
   EXPECT_GE(seen.front(), 0.0);
   EXPECT_EQ(seen.back(), 1.0);
+  EXPECT_DOUBLE_EQ(tail, (r.outputFrames - r.inputFrames) / 48000.0);
   EXPECT_EQ(r.inputFrames, 200000);
   EXPECT_EQ(r.latency, 31u);
   EXPECT_GT(r.realTimeFactor(), 0.0);

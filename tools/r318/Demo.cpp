@@ -65,7 +65,7 @@ int runDemo(const Args& args) {
     RenderResult r;
     {
       ProgressBar bar(preset.name);
-      r = renderFile(job, [&](double f) { bar.show(f); }, interruptRequested);
+      r = renderFile(job, [&](double f, double tail) { bar.show(f, tail); }, interruptRequested);
     }
     std::printf("%-26s %s  (%.1f s, rendered at %.1fx real time)\n", preset.name, job.output.c_str(),
                 r.outputFrames / double(r.rate), r.realTimeFactor());

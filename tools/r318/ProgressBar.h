@@ -12,12 +12,14 @@ class ProgressBar {
   ProgressBar(const ProgressBar&) = delete;
   ProgressBar& operator=(const ProgressBar&) = delete;
 
-  void show(double fraction);  // 0..1
+  // `fraction` 0..1 of the input; `tailSeconds` of tail rendered past its end.
+  void show(double fraction, double tailSeconds = 0);
 
  private:
   std::string label_;
   bool enabled_;
   int lastPercent_ = -1;
+  int lastTenths_ = -1;
 };
 
 }  // namespace r318cli

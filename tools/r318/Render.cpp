@@ -38,7 +38,7 @@ int runRender(const Args& args) {
   RenderResult r;
   {
     ProgressBar bar("rendering " + o.input);
-    r = renderFile(job, [&](double f) { bar.show(f); }, interruptRequested);
+    r = renderFile(job, [&](double f, double tail) { bar.show(f, tail); }, interruptRequested);
   }
   if (r.nonFiniteInput > 0)
     std::fprintf(stderr, "r318 render: warning: %lld NaN or infinite input samples were rendered as silence\n",

@@ -138,8 +138,11 @@ RenderResult renderFile(const RenderJob& job, const ProgressFn& progress, const 
     feed.fill(session, result.nonFiniteInput);
     session.process();
     done = sink.take(session, result.nonFiniteOutput);
-    if (progress && (blocks % 64 == 0 || done))
-      progress(info.frames ? std::min(1.0, static_cast<double>(feed.fed()) / info.frames) : 1.0);
+    if (progress && (blocks % 64 == 0 || done)) {
+      int64_t const aligned = sink.emitted();
+      progress(info.frames ? std::min(1.0, static_cast<double>(aligned) / info.frames) : 1.0,
+               std::max<int64_t>(0, aligned - info.frames) / static_cast<double>(info.rate));
+    }
   }
   writer.commit();
   result.outputFrames = sink.emitted();

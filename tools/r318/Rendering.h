@@ -37,8 +37,8 @@ struct RenderResult {
   double realTimeFactor() const { return seconds > 0 ? outputFrames / double(rate) / seconds : 0; }
 };
 
-// Fraction of the input done (0..1); called now and then.
-using ProgressFn = std::function<void(double fraction)>;
+// Fraction of the input done (0..1) and the seconds of tail rendered after it; called now and then.
+using ProgressFn = std::function<void(double fraction, double tailSeconds)>;
 
 // Throws CliError for every user-facing failure (files, parameters, formats); OUT is then left untouched.
 // `interrupted` is polled between blocks; when it returns true the render stops with a CliError.
