@@ -38,17 +38,23 @@ TEST_F(Rebuild, TwoToFourTimesWhileAudioRuns) {
 
   constexpr int BLOCK = 256;
   std::vector<float> out;
-  std::vector<std::size_t> swapBlocks;
+  std::vector<std::size_t> swapBlocks, fadeStarts;
   std::atomic<bool> done{false};
   events.paramValue(r318::P_OVERSAMPLING, 2);
+  // The audio thread runs at about twice real time until the new amplifier has faded in (at most 60 s).
   std::thread audio([&] {
-    const Signal in = sine(BLOCK * 4000, 120, 0.5);
-    for (std::size_t b = 0; b < 4000 && !done; ++b) {
+    const Signal in = sine(BLOCK * 1000, 187.5, 0.5);  // one period per block: loops without a jump
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    for (std::size_t b = 0; !done && Clock::now() < end; ++b) {
       const int before = p.activeOversampling;
-      const Signal o = runMono(Signal(in.begin() + b * BLOCK, in.begin() + (b + 1) * BLOCK), BLOCK);
+      const bool waiting = p.incomingPair != nullptr;
+      const std::size_t at = (b % 1000) * BLOCK;
+      const Signal o = runMono(Signal(in.begin() + at, in.begin() + at + BLOCK), BLOCK);
       out.insert(out.end(), o.begin(), o.end());
       if (p.activeOversampling != before) swapBlocks.push_back(b);
+      if (!waiting && p.incomingPair) fadeStarts.push_back(b);
       if (p.activeOversampling == 4 && p.fadeDirection == 0) done = true;
+      std::this_thread::sleep_for(std::chrono::microseconds(2500));
     }
     done = true;
   });
@@ -73,10 +79,13 @@ TEST_F(Rebuild, TwoToFourTimesWhileAudioRuns) {
   EXPECT_EQ(out[swapAt], 0.0f);
   EXPECT_NE(out[swapAt + 1], 0.0f);
   for (std::size_t i = 0; i < out.size(); ++i) {
-    if (i < firstZero || i > swapAt) ASSERT_NE(out[i], 0.0f) << i;
+    if (i < firstZero || i > swapAt) {
+      ASSERT_NE(out[i], 0.0f) << i;
+    }
   }
-  // The fade-out before the silence lasts 144 samples: its weights shrink towards the end.
-  EXPECT_LT(std::fabs(out[firstZero - 1]), 0.01 * std::fabs(out[firstZero - 145]) + 1e-3);
+  // The fade-out starts with the block that took the new pair over and lasts 3 ms (144 samples).
+  ASSERT_EQ(fadeStarts.size(), 1u);
+  EXPECT_EQ(firstZero, fadeStarts[0] * BLOCK + 144);
 }
 
 TEST_F(Rebuild, ChangeOfMindBeforeTheBuildEndsNeedsNoRebuild) {
