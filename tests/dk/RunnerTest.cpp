@@ -165,6 +165,63 @@ TEST(Runner, UncompiledSystemGivesSilenceAndAFailure)
     EXPECT_EQ(r.failures, 1);
 }
 
+TEST(Runner, EmptyNetlistAndZeroPortGroupsRunQuietly)
+{
+    dk::Compiler c;
+    dk::Runner empty;
+    empty.set(c.compile(dk::Net{}, FS));
+    empty.step(nullptr, nullptr);
+    EXPECT_EQ(empty.failures, 0);
+    EXPECT_EQ(empty.lastIterations, 0);
+
+    // A device without ports in group 3 leaves groups 0 to 2 empty; all of them count as converged.
+    Fixture f;
+    dk::Dev none;
+    none.params = f.params;
+    f.r.devs.push_back(none);
+    f.r.groupOf = {0, 3};
+    f.r.set(f.r.sys);
+    EXPECT_EQ(f.r.groupPorts.size(), 5u);
+    double in = 3.0, out = 0;
+    f.r.step(&in, &out);
+    EXPECT_NEAR(out, 1.0, 1e-9);
+    EXPECT_EQ(f.r.failures, 0);
+}
+
+TEST(Runner, NaNResistorIsCountedAndARepairedNetlistRecovers)
+{
+    dk::Net net;
+    net.srcs.push_back({net.n("a"), 1e3, 0});
+    net.r("a", "0", std::numeric_limits<double>::quiet_NaN());
+    net.port("a", "0");
+    net.out("a", "0");
+    double params[2] = {1e-3, 1e-3};
+    dk::Dev d;
+    d.nPorts = 1;
+    d.params = params;
+    dk::Compiler c;
+    dk::Runner r;
+    r.devs = {d};
+    r.fn = testDev;
+    r.set(c.compile(net, FS));
+    double in = 1.0, out = 0;
+    r.step(&in, &out);
+    EXPECT_TRUE(std::isnan(out));
+    EXPECT_GT(r.failures, 0);
+
+    // The repaired value cannot be reached by a rank-one update from NaN: the compiler inverts anew.
+    net.res[0].v = 1e3;
+    r.set(c.compile(net, FS));
+    EXPECT_EQ(c.fullCompiles, 2u);
+    r.v.assign(1, 0.0);   // the owner discards the poisoned state
+    r.vPrev.assign(1, 0.0);
+    r.i.assign(1, 0.0);
+    r.failures = 0;
+    r.step(&in, &out);
+    EXPECT_NEAR(out, 1.0 / 3.0, 1e-9);
+    EXPECT_EQ(r.failures, 0);
+}
+
 TEST(Runner, IntegratorsFollowTheFirstPortVoltage)
 {
     // The port sees the input directly (the device draws nothing).
