@@ -38,7 +38,12 @@ void on_timer(const clap_plugin_t* plugin, clap_id) {
 void takeOverState(Plugin& p, Gui& gui) {
     const double peak = p.inputPeak.load();
     gui.peakDb = peak > 0 ? 20 * std::log10(peak) : -999;
-    if (p.plotReady.exchange(false)) gui.plotKey.clear();
+    if (p.plotReady.exchange(false)) {
+        // A new plot core: the next frame recomputes the curves. Nothing else in the frame may have changed,
+        // so the remembered signature is dropped too, or that frame would wait for the next mouse move.
+        gui.plotKey.clear();
+        gui.lastSignature.clear();
+    }
 
     const int factor = p.activeOversampling.load();
     refreshStatus(formatStatus(p.cpuLoad.load(), factor, p.sampleRate, p.idle.load()), p.statusText, p.statusTail,

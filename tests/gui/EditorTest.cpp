@@ -273,6 +273,19 @@ TEST_F(Editor, DragThroughTheServerReachesTheHost) {
     EXPECT_GT(host.flushRequests.load(), 0);
 }
 
+TEST_F(Editor, CurvesAppearOnceThePlotCoreIsBuilt) {
+    ASSERT_TRUE(create());
+    if (!p->gui->computeCurves) GTEST_SKIP() << "built without the amplifier";
+    ASSERT_TRUE(setParent(hostWindow()));
+    ASSERT_TRUE(gui().show(plugin));
+    EXPECT_TRUE(p->gui->curveNow.empty()) << "the first frame only starts the plot core";
+    for (int i = 0; i < 1000 && p->gui->curveNow.empty(); ++i) {
+        tick();
+        usleep(20000);
+    }
+    EXPECT_EQ(p->gui->curveNow.size(), 120u) << "no mouse move needed to show the curves";
+}
+
 TEST_F(Editor, TickKeepsStatusWithoutAWindow) {
     ASSERT_TRUE(create());
     p->idle = true;
