@@ -60,6 +60,18 @@ void Runner::set(Sys const& s)
         jac.assign(JAC_STRIDE * np, 0.0);
     vPrev = v;
 
+    // A device whose ports lie outside the installed system (a device list that does not belong to the
+    // netlist) would be handed memory beyond the port vectors: it takes no part and counts as a failure.
+    liveDevs.clear();
+    for (std::size_t k = 0; k < devs.size(); ++k) {
+        Dev const& dv = devs[k];
+        bool const fits = dv.firstPort >= 0 && dv.nPorts >= 0 && dv.nPorts <= JAC_STRIDE &&
+                          std::int64_t(dv.firstPort) + dv.nPorts <= s.np;
+        if (fits)
+            liveDevs.push_back(std::int32_t(k));
+        else
+            ++failures;
+    }
     int G = 0;
     for (std::size_t k = 0; k < devs.size(); ++k)
         G = std::max(G, (k < groupOf.size() ? std::max(groupOf[k], 0) : 0) + 1);
@@ -68,12 +80,12 @@ void Runner::set(Sys const& s)
     groupPorts.assign(std::size_t(G) + 1, {});
     blocks.assign(std::size_t(G) + 1, {});
     int maxPorts = 0;
-    for (std::size_t k = 0; k < devs.size(); ++k) {
-        Dev const& dv = devs[k];
-        int const g = k < groupOf.size() ? std::max(groupOf[k], 0) : 0;
+    for (std::int32_t const k : liveDevs) {
+        Dev const& dv = devs[std::size_t(k)];
+        int const g = std::size_t(k) < groupOf.size() ? std::max(groupOf[std::size_t(k)], 0) : 0;
         maxPorts = std::max(maxPorts, int(dv.nPorts));
         for (int target : {g, G}) {
-            groupDevs[target].push_back(std::int32_t(k));
+            groupDevs[target].push_back(k);
             for (int q = 0; q < dv.nPorts; ++q)
                 groupPorts[target].push_back(dv.firstPort + q);
             blocks[target].push_back({dv.firstPort, dv.nPorts});
@@ -82,10 +94,10 @@ void Runner::set(Sys const& s)
     devJac.assign(std::size_t(std::max(JAC_STRIDE, maxPorts * maxPorts)), 0.0);
 
     intDevs.clear();
-    for (std::size_t k = 0; k < devs.size(); ++k)
-        if (devs[k].integrate) {
-            intDevs.push_back(std::int32_t(k));
-            devs[k].halfT = sys.T * 0.5;
+    for (std::int32_t const k : liveDevs)
+        if (devs[std::size_t(k)].integrate && devs[std::size_t(k)].nPorts > 0) {
+            intDevs.push_back(k);
+            devs[std::size_t(k)].halfT = sys.T * 0.5;
         }
 
     z.assign(std::size_t(s.nx + s.nu + s.np), 0.0);
@@ -134,8 +146,7 @@ void Runner::evalDevice(int k) noexcept
 
 void Runner::evalAll() noexcept
 {
-    int const nd = int(devs.size());
-    for (int k = 0; k < nd; ++k)
+    for (std::int32_t const k : liveDevs)
         evalDevice(k);
     // pred = p + Hpi i
     int const np = sys.np;

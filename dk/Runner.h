@@ -75,6 +75,7 @@ struct Runner {
     std::vector<double> devJac;
     std::vector<double> wScratch;
     int stageGroups = 0;   // G; group G is the global group
+    std::vector<std::int32_t> liveDevs;   // devices whose ports lie inside the installed system
 
     // Pieces of step.
     void evalDevice(int k) noexcept;      // fn at v, Jacobian copied into the device's jac rows

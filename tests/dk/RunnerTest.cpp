@@ -186,6 +186,20 @@ TEST(Runner, EmptyNetlistAndZeroPortGroupsRunQuietly)
     f.r.step(&in, &out);
     EXPECT_NEAR(out, 1.0, 1e-9);
     EXPECT_EQ(f.r.failures, 0);
+
+    // A device list that does not fit the system: the stray device is left out and counted, nothing is
+    // written beyond the port vectors.
+    dk::Dev stray;
+    stray.firstPort = 1;
+    stray.nPorts = 2;
+    stray.params = f.params;
+    f.r.devs.push_back(stray);
+    f.r.groupOf = {0, 0, 0};
+    f.r.set(f.r.sys);
+    EXPECT_EQ(f.r.failures, 1);
+    f.r.step(&in, &out);
+    EXPECT_NEAR(out, 1.0, 1e-9);
+    EXPECT_EQ(f.r.failures, 1);
 }
 
 TEST(Runner, NaNResistorIsCountedAndARepairedNetlistRecovers)
