@@ -52,8 +52,8 @@ StringVoice tunedVoice(const Pluck& pluck, int rate) {
   double const d = period - v.smoothing - ringLength;
   v.allpass = (1.0 - d) / (1.0 + d);
   v.line.assign(static_cast<size_t>(ringLength), 0.0);
-  // Open strings ring for seconds, higher notes shorter; a palm on the bridge stops them within 0.15 s.
-  double const t60 = pluck.palmMute ? 0.15 : 3.5 * std::pow(82.4 / f0, 0.4);
+  // Open strings ring for seconds, higher notes shorter; a palm on the bridge stops them within 0.3 s.
+  double const t60 = pluck.palmMute ? 0.3 : 3.5 * std::pow(82.4 / f0, 0.4);
   v.sustainGain = loopGain(f0, rate, v.smoothing, t60);
   v.releaseGain = loopGain(f0, rate, v.smoothing, 0.06);
   return v;
