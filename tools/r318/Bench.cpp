@@ -1,6 +1,8 @@
 // r318 bench: the whole plug-in through its CLAP entry, as a DAW runs it: 256-frame blocks at 48 kHz, mono and
 // stereo, 1x/2x/4x oversampling, default and high-gain settings. Prints the real-time factor (audio seconds per
-// wall-clock second) and the CPU share of one core that real-time playback would take.
+// second of processing) and the CPU share of one core that real-time playback would take. The real-time factor
+// is given twice: from the thread's CPU time, which a busy shared machine does not distort, and from the wall
+// clock, which includes any time the thread waited for a core.
 #include <time.h>
 
 #include <chrono>
@@ -31,8 +33,9 @@ struct Row {
 };
 
 struct Figures {
-  double realTime = 0;    // audio seconds per wall-clock second
-  double cpuPercent = 0;  // thread CPU time per audio second, in percent of one core
+  double realTimeCpu = 0;   // audio seconds per second of the thread's CPU time
+  double realTimeWall = 0;  // audio seconds per wall-clock second
+  double cpuPercent = 0;    // thread CPU time per audio second, in percent of one core
 };
 
 const char* layoutName(Layout l) {
@@ -88,7 +91,7 @@ Figures measure(std::shared_ptr<const r318host::Module> module, const Row& row, 
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   double const audio = blocks * double(BLOCK) / RATE;
-  return {wall > 0 ? audio / wall : 0, 100.0 * cpu / audio};
+  return {cpu > 0 ? audio / cpu : 0, wall > 0 ? audio / wall : 0, 100.0 * cpu / audio};
 }
 
 double parseSeconds(const std::string& text) {
@@ -115,15 +118,15 @@ int runBench(const Args& args) {
   BenchSignal const signal;
   std::printf("Whole plug-in through its CLAP entry: %u-frame blocks at %d Hz, %.1f s of guitar per row\n", BLOCK,
               RATE, seconds);
-  std::printf("%-10s  %-12s  %-28s  %10s  %14s\n", "setting", "oversampling", "channels", "real time",
-              "CPU (one core)");
+  std::printf("%-10s  %-12s  %-28s  %15s  %16s  %14s\n", "setting", "oversampling", "channels",
+              "real time (CPU)", "real time (wall)", "CPU (one core)");
   for (const char* os : {"1x", "2x", "4x"})
     for (const auto& [name, params] : {std::pair<const char*, std::vector<std::string>>{"default", {}},
                                        {"high gain", highGainPreset().params}})
       for (Layout layout : {Layout::Mono, Layout::StereoSame, Layout::StereoDifferent}) {
         Figures const f = measure(module, Row{name, params, os, layout}, signal, seconds);
-        std::printf("%-10s  %-12s  %-28s  %9.1fx  %12.1f %%\n", name, os, layoutName(layout), f.realTime,
-                    f.cpuPercent);
+        std::printf("%-10s  %-12s  %-28s  %14.1fx  %15.1fx  %12.1f %%\n", name, os, layoutName(layout),
+                    f.realTimeCpu, f.realTimeWall, f.cpuPercent);
         std::fflush(stdout);
       }
   return 0;
