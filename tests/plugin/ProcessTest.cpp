@@ -1,6 +1,7 @@
 // The processing loop: latency, input reference, output level, fades around stepped changes, idle,
 // stereo economy and the gap check.
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "amp/Amp.h"
@@ -192,7 +193,7 @@ TEST_F(Process, IdenticalStereoChannelsRunOneAmplifier) {
   EXPECT_EQ(out[0], out[1]);
 }
 
-TEST_F(Process, GapInProcessingResetsTheAmplifier) {
+TEST_F(Process, GapRestartAndResetStartFromRest) {
   r318host::Host host2;
   r318host::Instance fresh(r318::createPlugin(host2.clap()), host2);
   inst.setByFlush(r318::P_INPUT_REFERENCE, 1);
@@ -206,8 +207,15 @@ TEST_F(Process, GapInProcessingResetsTheAmplifier) {
   const Signal freshOut(fout.channel32(0), fout.channel32(0) + 512);
 
   runMono(sine(4096, 150, 0.8));
-  EXPECT_NE(runMono(in, 512), freshOut);  // without a gap the amplifier carries on
-  runMono(sine(4096, 150, 0.8));
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  EXPECT_EQ(runMono(in, 512), freshOut);  // after one it starts from rest
+  EXPECT_NE(runMono(in, 512), freshOut);  // without a break the amplifier carries on
+  const std::pair<const char*, std::function<void()>> breaks[] = {
+      {"a 250 ms gap", [] { std::this_thread::sleep_for(std::chrono::milliseconds(250)); }},
+      {"stop and start", [&] { inst.stopProcessing(), inst.startProcessing(); }},
+      {"reset", [&] { inst.plugin()->reset(inst.plugin()); }},
+  };
+  for (const auto& [what, breakOff] : breaks) {
+    runMono(sine(4096, 150, 0.8));
+    breakOff();
+    EXPECT_EQ(runMono(in, 512), freshOut) << what;
+  }
 }
