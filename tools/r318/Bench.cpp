@@ -79,7 +79,10 @@ Figures measure(std::shared_ptr<const r318host::Module> module, const Row& row, 
   s.setParameters(s.resolve(params));
   s.activate(RATE, row.layout == Layout::Mono ? 1 : 2, BLOCK);
   size_t pos = 0;
-  for (int b = 0; b < WARM_UP_SECONDS * RATE / BLOCK; ++b) feedBlock(s, sig, row.layout, pos), s.process();
+  for (int b = 0; b < WARM_UP_SECONDS * RATE / BLOCK; ++b) {
+    feedBlock(s, sig, row.layout, pos);
+    s.process();
+  }
   int const blocks = static_cast<int>(seconds * RATE / BLOCK);
   double wall = 0, cpu = 0;
   for (int b = 0; b < blocks; ++b) {

@@ -34,13 +34,15 @@ class InputFeed {
       if (pos_ == frames_ && !ended_) refill();
       for (int c = 0; c < channels_; ++c) {
         float x = pos_ < frames_ ? chunk_[static_cast<size_t>(pos_ * channels_ + c)] : 0.0f;
-        if (!std::isfinite(x)) x = 0.0f, ++nonFinite;
+        if (!std::isfinite(x)) {
+          x = 0.0f;
+          ++nonFinite;
+        }
         session.input(c)[f] = x;
       }
-      if (pos_ < frames_) ++pos_, ++fed_;
+      if (pos_ < frames_) ++pos_;
     }
   }
-  int64_t fed() const { return fed_; }
 
  private:
   void refill() {
@@ -52,7 +54,7 @@ class InputFeed {
   WavReader& reader_;
   int channels_;
   std::vector<float> chunk_;
-  int64_t frames_ = 0, pos_ = 0, fed_ = 0;
+  int64_t frames_ = 0, pos_ = 0;
   bool ended_ = false;
 };
 
@@ -76,7 +78,10 @@ class OutputSink {
       float loudest = 0;
       for (int c = 0; c < channels_; ++c) {
         float y = session.output(c)[f];
-        if (!std::isfinite(y)) y = 0.0f, ++nonFinite;
+        if (!std::isfinite(y)) {
+          y = 0.0f;
+          ++nonFinite;
+        }
         pending_.push_back(y);
         loudest = std::max(loudest, std::fabs(y));
       }
