@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -28,7 +29,7 @@ namespace r318cli {
 
 namespace {
 
-// The editor's plot core is built in the background; this long is waited for its curves off screen.
+// The editor's plot core is built in the background; this long is waited for its curves at most.
 constexpr double PLOT_WAIT_SECONDS = 20;
 // The plug-in is activated as a host would activate it before showing the editor.
 constexpr double SCREEN_RATE = 48000;
@@ -121,6 +122,22 @@ bool writeWindow(Display* dpy, Window window, int w, int h, const std::string& p
     return ok;
 }
 
+// True when a column through the middle of the plot crosses the current-setting curve (77, 163, 255).
+bool curveShown(Display* dpy, Window window, int w, int h) {
+    const int x = w / 2, top = static_cast<int>(std::lround(h * (260.0 / 935 + 186.0 / 935 * 1800 / 1200)));
+    XSync(dpy, False);
+    XImage* column = XGetImage(dpy, window, x, top, 1, h - top, AllPlanes, ZPixmap);
+    if (!column) return false;
+    bool found = false;
+    for (int y = 0; y < h - top && !found; ++y) {
+        const unsigned long v = XGetPixel(column, 0, y);
+        found = std::abs(int(v >> 16 & 255) - 77) < 24 && std::abs(int(v >> 8 & 255) - 163) < 24 &&
+                std::abs(int(v & 255) - 255) < 24;
+    }
+    XDestroyImage(column);
+    return found;
+}
+
 // The module's editor in a window of ours, driven by its timer as a host drives it.
 bool throughX(Display* dpy, const ScreenshotArgs& a) {
     r318host::Module module(defaultModulePath());
@@ -145,11 +162,12 @@ bool throughX(Display* dpy, const ScreenshotArgs& a) {
     window.x11 = parent;
     gui->set_parent(plugin, &window);
     gui->show(plugin);
-    // Ticks for a while: the plot core is built in the background and its curves follow within the wait.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
-    while (std::chrono::steady_clock::now() < end) {
+    // Ticks as a host does until the response curve shows (its core is built in the background).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(PLOT_WAIT_SECONDS);
+    for (int tick = 0; std::chrono::steady_clock::now() < end; ++tick) {
         timer->on_timer(plugin, 0);
         instance.pumpMainThread();
+        if (tick % 3 == 2 && curveShown(dpy, parent, static_cast<int>(w), static_cast<int>(h))) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(33));
     }
     timer->on_timer(plugin, 0);
