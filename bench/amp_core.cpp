@@ -58,6 +58,19 @@ void BM_CoreChannelBDriven(benchmark::State& state) {
   coreStep(state, s, 1.0);
 }
 
+// A knob glide rebuilds and recompiles (rank-one) every 64 host samples.
+void BM_CoreApplyKnobStep(benchmark::State& state) {
+  r318::Core c = settledCore(r318::Setting{});
+  r318::Setting s = c.setting;
+  int k = 0;
+  for (auto _ : state) {
+    s.volumeA = 0.3 + 0.001 * (k++ % 100);
+    c.apply(s);
+  }
+  state.counters["rankOne"] = double(c.compiler.rankOneCompiles);
+  state.counters["full"] = double(c.compiler.fullCompiles);
+}
+
 void BM_TankNonlinear(benchmark::State& state) {
   springrev::Tank t;
   t.design(RATE, springrev::Params{});
@@ -76,4 +89,5 @@ void BM_TankNonlinear(benchmark::State& state) {
 BENCHMARK(BM_CoreSilence)->MinTime(1.0);
 BENCHMARK(BM_CoreChannelA)->MinTime(1.0);
 BENCHMARK(BM_CoreChannelBDriven)->MinTime(1.0);
+BENCHMARK(BM_CoreApplyKnobStep)->MinTime(1.0);
 BENCHMARK(BM_TankNonlinear)->MinTime(0.5);
