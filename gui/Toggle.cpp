@@ -47,12 +47,17 @@ void drawNut(cairo_t* cr, double x) {
     fillCircle(cr, x, NUT_Y, 7.5, {27, 28, 31});
 }
 
-void fillWithRadial(cairo_t* cr, double fx, double fy, double r0, double cx, double cy, double r1,
-                    double midStop, double mid, double edge) {
+struct Grey3 {
+    double r, g, b;
+};
+
+// Fills the current path with a white highlight at (fx, fy) shading to `edge` around (cx, cy).
+void fillShaded(cairo_t* cr, double fx, double fy, double r0, double cx, double cy, double r1, Grey3 mid,
+                Grey3 edge) {
     cairo_pattern_t* g = cairo_pattern_create_radial(fx, fy, r0, cx, cy, r1);
     cairo_pattern_add_color_stop_rgb(g, 0, 1, 1, 1);
-    cairo_pattern_add_color_stop_rgb(g, midStop, mid, mid + 0.01, mid + 0.03);
-    cairo_pattern_add_color_stop_rgb(g, 1, edge, edge + 0.01, edge + 0.03);
+    cairo_pattern_add_color_stop_rgb(g, 0.6, mid.r, mid.g, mid.b);
+    cairo_pattern_add_color_stop_rgb(g, 1, edge.r, edge.g, edge.b);
     cairo_set_source(cr, g);
     cairo_fill(cr);
     cairo_pattern_destroy(g);
@@ -62,7 +67,7 @@ void fillWithRadial(cairo_t* cr, double fx, double fy, double r0, double cx, dou
 void drawLeverEndOn(cairo_t* cr, double x) {
     cairo_new_sub_path(cr);
     cairo_arc(cr, x, NUT_Y, 9, 0, 2 * M_PI);
-    fillWithRadial(cr, x - 3, NUT_Y - 3, 1, x, NUT_Y, 10, 0.6, 0.75, 0.42);
+    fillShaded(cr, x - 3, NUT_Y - 3, 1, x, NUT_Y, 10, {0.75, 0.76, 0.78}, {0.42, 0.43, 0.45});
 }
 
 void drawLeverTilted(cairo_t* cr, double x, double tip, double d) {
@@ -89,7 +94,7 @@ void drawLeverTilted(cairo_t* cr, double x, double tip, double d) {
 
     cairo_new_sub_path(cr);
     cairo_arc(cr, x, tip, 7, 0, 2 * M_PI);
-    fillWithRadial(cr, x - 2, tip - 2 * d - 1, 1, x, tip, 7.5, 0.6, 0.78, 0.45);
+    fillShaded(cr, x - 2, tip - 2 * d - 1, 1, x, tip, 7.5, {0.78, 0.79, 0.81}, {0.45, 0.46, 0.48});
 }
 
 }  // namespace
