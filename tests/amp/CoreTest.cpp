@@ -188,6 +188,27 @@ TEST(Core, ApplyWithAnUnchangedSettingContinuesWithoutAJump) {
     for (std::size_t n = 0; n < ra.out[k].size(); ++n) ASSERT_NEAR(ra.out[k][n], rb.out[k][n], 1e-4) << k << " at " << n;
 }
 
+// The jack and the tank model change the topology at run time; the circuit keeps its state and runs on.
+TEST(Core, TopologyChangesWhileRunning) {
+  Core c = settled(48000);
+  Setting s = c.setting;
+  s.reverb = 0.6;
+  c.apply(s);
+  drive(c, 0.2, 220, 0.05);
+  for (auto edit : {+[](Setting& t) { t.tankLinear = true; }, +[](Setting& t) { t.inputLow = true; },
+                    +[](Setting& t) { t.tankLinear = false; }, +[](Setting& t) { t.channelB = true; }}) {
+    edit(s);
+    std::size_t const states = c.runner.x.size();
+    c.apply(s);
+    EXPECT_EQ(c.runner.x.size(), states);
+    EXPECT_EQ(c.runner.sys.nu, s.tankLinear ? 3 : 4);
+    expectDevicesOwnedBy(c);
+    Trace r = drive(c, 0.2, 220, 0.05);
+    for (int k = 0; k < CIRCUIT_OUTPUTS; ++k) EXPECT_LT(r.peak(k), 20.0) << k;
+  }
+  EXPECT_EQ(c.runner.failures, 0);
+}
+
 TEST(Core, SpringCountFollowsTheComponentTable) {
   for (auto [slot, springs] : {std::pair{0, 1}, {1, 1}, {2, 2}, {3, 3}, {7, 3}}) {
     Parts p;
