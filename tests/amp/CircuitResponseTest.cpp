@@ -40,8 +40,12 @@ TEST(CircuitResponse, StageGainsAboveTheirCorners) {
     EXPECT_NEAR(std::abs(transfer(c, f, s.out, s.in, s.input)), finiteGain(s.gain), 0.003 * s.gain) << s.out;
   }
   EXPECT_NEAR(std::abs(transfer(c, 1000, "a1", "n1")), 10.99, 0.01);
-  // Below the input stage's corner (1k and 10 µF: 16 Hz) the gain falls towards 1.
-  EXPECT_LT(std::abs(transfer(c, 2, "a1", "n1")), 3.0);
+  // Around the input stage's corner: 1 + 10k / (1k + 1 / (jω · 10 µF)), falling towards 1 below 16 Hz.
+  for (double f : {2.0, 16.0, 100.0}) {
+    std::complex<double> leg = 1000.0 + 1.0 / std::complex<double>(0, 2 * M_PI * f * 1e-5);
+    double g = std::abs(1.0 + 10000.0 / leg);
+    EXPECT_NEAR(std::abs(transfer(c, f, "a1", "n1")), finiteGain(g), 0.01 * g) << f;
+  }
   // The reverb driver: 1 + 100k / (2.2k + 1 / (jω · 2.2 nF)), about 46 above the leg's 33 kHz corner.
   for (double f : {1000.0, 33000.0, 300000.0}) {
     std::complex<double> leg = 2200.0 + 1.0 / std::complex<double>(0, 2 * M_PI * f * 2.2e-9);
