@@ -126,3 +126,31 @@ TEST(CircuitResponse, SelectedChannelReachesTheCommonNode) {
   b.masterB = 0;
   EXPECT_LT(db(transfer(withSetting(b), 1000, "A1")), db(transfer(settled(48000), 1000, "A1")) - 60);
 }
+
+// Each knob turned up raises its band or level: a pot wired upside down would show here.
+TEST(CircuitResponse, KnobsTurnTheRightWay) {
+  struct Case {
+    double Setting::*knob;
+    char const* out;
+    char const* ref;
+    double hz;
+    double minRiseDb;
+  };
+  Case const cases[] = {
+      {&Setting::trebleA, "a2a", "a1", 5000, 6},  {&Setting::bassA, "a2a", "a1", 60, 6},
+      {&Setting::middleA, "a2a", "a1", 500, 3},   {&Setting::trebleB, "a2b", "a1", 5000, 6},
+      {&Setting::bassB, "a2b", "a1", 60, 6},      {&Setting::middleB, "a2b", "a1", 500, 3},
+      // Level pots: 20 · log10(1 / T(0.1)) = 37.5 dB on the log law, 20 dB on the linear reverb pot.
+      {&Setting::volumeA, "a3", "a2a", 1000, 36}, {&Setting::gainB, "a3b", "a2b", 1000, 36},
+      {&Setting::masterB, "mw", "D", 1000, 36},   {&Setting::reverb, "O", "a7", 1000, 19},
+  };
+  for (Case const& c : cases) {
+    Setting low, high;
+    low.*c.knob = 0.1;
+    high.*c.knob = 1.0;
+    int const input = c.knob == &Setting::reverb ? IN_PICKUP : IN_INSTRUMENT;
+    double rise = db(transfer(withSetting(high), c.hz, c.out, c.ref, input)) -
+                  db(transfer(withSetting(low), c.hz, c.out, c.ref, input));
+    EXPECT_GT(rise, c.minRiseDb) << c.out << " at " << c.hz << " Hz";
+  }
+}
