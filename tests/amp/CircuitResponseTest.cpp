@@ -154,3 +154,27 @@ TEST(CircuitResponse, KnobsTurnTheRightWay) {
     EXPECT_GT(rise, c.minRiseDb) << c.out << " at " << c.hz << " Hz";
   }
 }
+
+// Pull Bright bypasses the volume pot's upper leg for the treble; Pull Fat adds a capacitor beside the
+// treble capacitor and fills the middle (about +8 dB near 800 Hz at the default tone settings).
+TEST(CircuitResponse, PullSwitchesShapeTheirBands) {
+  struct Case {
+    bool Setting::*sw;
+    char const* out;
+    char const* ref;
+    double hz;
+  };
+  Case const cases[] = {{&Setting::brightA, "a3", "a2a", 5000}, {&Setting::brightB, "a3b", "a2b", 5000},
+                        {&Setting::fatA, "a2a", "a1", 800},     {&Setting::fatB, "a2b", "a1", 800}};
+  for (Case const& c : cases) {
+    Setting off;
+    off.volumeA = off.gainB = 0.3;
+    Setting on = off;
+    on.*c.sw = true;
+    double lift = db(transfer(withSetting(on), c.hz, c.out, c.ref)) - db(transfer(withSetting(off), c.hz, c.out, c.ref));
+    EXPECT_GT(lift, 3.0) << c.out << " at " << c.hz << " Hz";
+    // Far below its band the switch changes little.
+    double low = db(transfer(withSetting(on), 40, c.out, c.ref)) - db(transfer(withSetting(off), 40, c.out, c.ref));
+    EXPECT_LT(std::fabs(low), lift) << c.out;
+  }
+}
