@@ -6,6 +6,7 @@
 
 #include <clap/ext/params.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -279,7 +280,9 @@ TEST_F(Editor, CurvesAppearOnceThePlotCoreIsBuilt) {
     ASSERT_TRUE(setParent(hostWindow()));
     ASSERT_TRUE(gui().show(plugin));
     EXPECT_TRUE(p->gui->curveNow.empty()) << "the first frame only starts the plot core";
-    for (int i = 0; i < 1000 && p->gui->curveNow.empty(); ++i) {
+    // The core takes a second or two in a plain build; sanitizer builds on a busy machine take far longer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (p->gui->curveNow.empty() && std::chrono::steady_clock::now() < deadline) {
         tick();
         usleep(20000);
     }

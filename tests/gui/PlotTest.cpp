@@ -88,7 +88,7 @@ class PlotCurves : public BoundEditor {
     }
     // Curves once the background core is there (the first calls start its build).
     void waitForCurves(std::vector<double>& now, std::vector<double>& ref) {
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        const auto deadline = Clock::now() + std::chrono::seconds(120);  // generous for sanitizer builds
         for (curves(*p, now, ref); now.empty() && Clock::now() < deadline; curves(*p, now, ref))
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_EQ(now.size(), size_t(PLOT_POINTS));
