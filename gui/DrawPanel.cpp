@@ -31,7 +31,7 @@ void Gui::drawTo(cairo_t* cr) {
     cairo_scale(cr, s, s);
     drawJack(cr, p);
     drawChannelSwitch(cr, p);
-    for (int k = 0; k < N_KNOBS; ++k) drawKnob(cr, k);
+    for (int k = 0; k < N_KNOBS; ++k) drawKnob(cr, p, k);
     cairo_restore(cr);
 
     drawLower(cr, p);
@@ -103,11 +103,11 @@ void Gui::drawChannelSwitch(cairo_t* cr, const Snapshot& p) {
     }
 }
 
-void Gui::drawKnob(cairo_t* cr, int k) {
+void Gui::drawKnob(cairo_t* cr, const Snapshot& p, int k) {
     const auto [x, y, r] = R318KNOB[k];
     const int param = KPARAM[k];
     const int pull = KPULL[k];
-    if (pull >= 0 && getParam && getParam(pull) > 0.5) {
+    if (pull >= 0 && p.v[pull] > 0.5) {
         strokeCircle(cr, x, y, r - 2, {232, 226, 207}, 5);
         roundedRect(cr, x - 36, 42, x + 36, 56, 3);
         setRgb(cr, BADGE);
@@ -120,7 +120,7 @@ void Gui::drawKnob(cairo_t* cr, int k) {
         fillCircle(cr, x, y, r + 2, {10, 10, 10}, 0.55);
         pointer = {106, 106, 106};
     } else if (getParam) {
-        position = knobPosition(param, getParam(param));
+        position = knobPosition(param, getParam(param));  // read afresh: the latest value, even mid-frame
     }
     cairo_save(cr);
     cairo_translate(cr, x, y);

@@ -107,7 +107,7 @@ struct Gui {
     void drawPanelCache(cairo_t* cr, double s);
     void drawJack(cairo_t* cr, const Snapshot& p);
     void drawChannelSwitch(cairo_t* cr, const Snapshot& p);
-    void drawKnob(cairo_t* cr, int k);
+    void drawKnob(cairo_t* cr, const Snapshot& p, int k);
     void drawLower(cairo_t* cr, const Snapshot& p);
     void drawMeters(cairo_t* cr, const Snapshot& p);
     void drawLowerKnobs(cairo_t* cr, const Snapshot& p);
