@@ -33,6 +33,7 @@ inline void swapRows(double* a, int n, int r1, int r2, int from) noexcept
 }
 
 // N > 0: compile-time size; N == 0: size given at run time.
+// P A = L U: a[i][k] <- l = a[i][k] / a[k][k] (by the pivot's reciprocal), a[i][j] -= l a[k][j] for j > k.
 template <int N>
 bool luImpl(int nRun, double* a, std::int32_t* piv) noexcept
 {
@@ -56,6 +57,7 @@ bool luImpl(int nRun, double* a, std::int32_t* piv) noexcept
     return true;
 }
 
+// b <- P b, then L y = b (unit lower), then U x = y.
 template <int N>
 void lusImpl(int nRun, double const* lu, std::int32_t const* piv, double* b) noexcept
 {
@@ -74,6 +76,7 @@ void lusImpl(int nRun, double const* lu, std::int32_t const* piv, double* b) noe
     }
 }
 
+// [A | x] reduced to [U | y] with row interchanges, then x_i = (y_i - sum_{j>i} U_ij x_j) / U_ii.
 template <int N>
 bool gaussImpl(int mRun, double* A, double* x) noexcept
 {
@@ -121,6 +124,7 @@ constexpr auto GAUSS_TABLE = table<GaussFn>(std::make_integer_sequence<int, GAUS
 
 } // namespace
 
+// Gauss-Jordan: [M | I] -> [I | M^-1], pivot row scaled by 1 / pivot, every other row cleared.
 bool invert(Mat& m)
 {
     int const n = m.rows;
