@@ -63,8 +63,10 @@ struct Runner {
     std::vector<std::int32_t> intDevs;
 
     // Installs s; devs, fn and groupOf must be set. Keeps x (and v, i) when nx (and np) are unchanged.
+    // A device whose ports lie outside s takes no part and adds 1 to failures.
     void set(Sys const& s);
-    // One sample: in holds nu inputs, out receives ny outputs.
+    // One sample: in holds nu inputs, out receives ny outputs. A system that did not compile (ready false)
+    // gives zeros and adds 1 to failures, leaving the state alone.
     void step(double const* in, double* out) noexcept;
     // Newton solve of group g; returns the largest residual magnitude found on entry.
     double solveGroup(int g) noexcept;
