@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <vector>
 
 #include "amp/Parts.h"
@@ -185,6 +186,43 @@ TEST(SpringTank, LinearImpulseDecaysSixtyDecibelsInAboutT60Low) {
   double const t60 = 60 / dbPerSecond;
   EXPECT_GT(t60, 0.8 * 2.75);
   EXPECT_LT(t60, 2.75 * 1.02);
+}
+
+// One spring's low loop alone: the tail of a tone burst falls by the loop gain per pass, gLow times the
+// in-loop damping low-pass and high-pass at that frequency. This is why the broadband tail above falls
+// short of t60Low (about 2.4 s against 2.75 s): the loop filters are part of the decay.
+TEST(SpringTank, LowLoopTailFollowsTheLoopGainWithItsFilters) {
+  struct Case {
+    double fs, hz;
+  };
+  for (Case c : {Case{48000, 250}, Case{48000, 500}, Case{96000, 250}, Case{96000, 500}}) {
+    Params p = defaults();
+    p.springCount = 1;
+    p.highMix = 0;
+    Tank t = tankAt(c.fs, p);
+    for (int n = 0; n < int(0.2 * c.fs); ++n) t.update(1e-3 * std::sin(2 * M_PI * c.hz * n / c.fs));
+    auto energyOver = [&](double seconds) {
+      double e = 0;
+      for (int n = 0; n < int(seconds * c.fs); ++n) {
+        t.update(0.0);
+        e += t.tankOut * t.tankOut;
+      }
+      return e;
+    };
+    energyOver(0.3);
+    double const first = energyOver(0.3);
+    energyOver(0.7);
+    double const second = energyOver(0.3);  // 1 s later
+    double const t60 = 60 / (10 * std::log10(first / second));
+
+    std::complex<double> const z = std::polar(1.0, -2 * M_PI * c.hz / c.fs);  // z^-1
+    double const u = std::exp(-2 * M_PI * p.fDamp / c.fs), k = std::exp(-2 * M_PI * p.fLoopHp / c.fs);
+    double const filters = std::abs((1 - u) / (1.0 - u * z) * k * (1.0 - z) / (1.0 - k * z));
+    double const perPassDb = 20 * std::log10(std::pow(10.0, -3 * p.delay[0] / p.t60Low) * filters);
+    double const expected = -60 * p.delay[0] / perPassDb;
+    EXPECT_NEAR(t60, expected, 0.005 * expected) << c.fs << " Hz rate, " << c.hz << " Hz";
+    EXPECT_LT(expected, 0.92 * p.t60Low);
+  }
 }
 
 TEST(SpringTank, NonlinearStaysBoundedWhenOverdriven) {
