@@ -259,6 +259,24 @@ TEST(Circuit, SwitchesAndChannelSelection) {
   EXPECT_EQ(ohms(ba, "in", "n0"), 15000.0);
 }
 
+// The table is one long initializer: a value left out or doubled shifts every later slot without a compile
+// error. The first and last slot of every block pin the positions.
+TEST(Circuit, ComponentTableKeepsEverySlotInPlace) {
+  struct Slot {
+    int k;
+    double v;
+  };
+  Slot const landmarks[] = {{0, 1000},    {1, 15000},    {10, 2.2e-10}, {11, 2.7e-9}, {25, 1000},   {26, 4.7e-6},
+                            {39, 100000}, {40, 1e-7},    {51, 25000},   {52, 100000}, {53, 2200},   {60, 2.2e-9},
+                            {77, 47000},  {78, 10000},   {90, 100000},  {91, 2200},   {95, 100000}, {96, 10000},
+                            {100, 17.0},  {101, 2},      {107, 100},    {124, 2.0},   {125, 2.5e-9}, {129, 0.02},
+                            {130, 15.0},  {131, 1.8e6},  {135, 105},    {139, 4.0}};
+  Parts const p;
+  for (Slot s : landmarks) EXPECT_EQ(p[s.k], s.v) << "P" << s.k;
+  EXPECT_EQ(p.integer(101), 2);
+  EXPECT_EQ(p.integer(107), 100);
+}
+
 // A slot that is read into the wrong element leaves another slot unread: every slot of the circuit must
 // change the netlist when it changes.
 TEST(Circuit, EveryComponentSlotReachesTheNetlist) {
