@@ -18,15 +18,18 @@ double spunShade(double deg) {
     return 0.56 + 0.20 * std::cos(2 * a) + 0.10 * std::cos(a) + 0.04 * std::cos(6 * a);
 }
 
-void shadow(cairo_t* cr, double x, double y) {
-    cairo_pattern_t* g = cairo_pattern_create_radial(x + 2.5, y + 4.5, SKIRT_R - 3, x + 2.5, y + 4.5, SKIRT_R + 8);
-    cairo_pattern_add_color_stop_rgba(g, 0, 0, 0, 0, 0.65);
+// A soft round shadow centred on (cx, cy): `alpha` black up to radius r0, fading out by r1.
+void softShadow(cairo_t* cr, double cx, double cy, double r0, double r1, double alpha) {
+    cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, r0, cx, cy, r1);
+    cairo_pattern_add_color_stop_rgba(g, 0, 0, 0, 0, alpha);
     cairo_pattern_add_color_stop_rgba(g, 1, 0, 0, 0, 0);
     cairo_set_source(cr, g);
-    cairo_arc(cr, x + 2.5, y + 4.5, SKIRT_R + 8, 0, 2 * std::numbers::pi);
+    cairo_arc(cr, cx, cy, r1, 0, 2 * std::numbers::pi);
     cairo_fill(cr);
     cairo_pattern_destroy(g);
 }
+
+void shadow(cairo_t* cr, double x, double y) { softShadow(cr, x + 2.5, y + 4.5, SKIRT_R - 3, SKIRT_R + 8, 0.65); }
 
 void skirt(cairo_t* cr, double x, double y) {
     cairo_save(cr);
@@ -69,13 +72,7 @@ void skirt(cairo_t* cr, double x, double y) {
 
 void cap(cairo_t* cr, double x, double y) {
     // Shadow the cap casts on the skirt.
-    cairo_pattern_t* drop = cairo_pattern_create_radial(x + 1.5, y + 2.5, KNOB_R - 2, x + 1.5, y + 2.5, KNOB_R + 3);
-    cairo_pattern_add_color_stop_rgba(drop, 0, 0, 0, 0, 0.6);
-    cairo_pattern_add_color_stop_rgba(drop, 1, 0, 0, 0, 0);
-    cairo_set_source(cr, drop);
-    cairo_arc(cr, x + 1.5, y + 2.5, KNOB_R + 3, 0, 2 * std::numbers::pi);
-    cairo_fill(cr);
-    cairo_pattern_destroy(drop);
+    softShadow(cr, x + 1.5, y + 2.5, KNOB_R - 2, KNOB_R + 3, 0.6);
 
     // Knurled side.
     cairo_set_source_rgb(cr, 0.055, 0.055, 0.06);
