@@ -3,6 +3,7 @@
 // they are exported, so the module's calls land here too.
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <new>
@@ -15,9 +16,14 @@ thread_local bool counting = false;
 std::atomic<long> allocations{0};
 std::atomic<long> frees{0};
 
-void* allocate(std::size_t n) {
+void* tryAllocate(std::size_t n, std::size_t align = 0) noexcept {
   if (counting) ++allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
+  if (align <= alignof(std::max_align_t)) return std::malloc(n ? n : 1);
+  return std::aligned_alloc(align, (n + align - 1) / align * align);
+}
+
+void* allocate(std::size_t n, std::size_t align = 0) {
+  if (void* p = tryAllocate(n, align)) return p;
   throw std::bad_alloc();
 }
 
@@ -35,6 +41,16 @@ R318_EXPORT void operator delete(void* p) noexcept { release(p); }
 R318_EXPORT void operator delete[](void* p) noexcept { release(p); }
 R318_EXPORT void operator delete(void* p, std::size_t) noexcept { release(p); }
 R318_EXPORT void operator delete[](void* p, std::size_t) noexcept { release(p); }
+R318_EXPORT void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return tryAllocate(n); }
+R318_EXPORT void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return tryAllocate(n); }
+R318_EXPORT void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+R318_EXPORT void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+R318_EXPORT void* operator new(std::size_t n, std::align_val_t a) { return allocate(n, std::size_t(a)); }
+R318_EXPORT void* operator new[](std::size_t n, std::align_val_t a) { return allocate(n, std::size_t(a)); }
+R318_EXPORT void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+R318_EXPORT void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+R318_EXPORT void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+R318_EXPORT void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
 
 using namespace r318test;
 

@@ -7,7 +7,9 @@
 namespace r318host {
 
 Module::Module(const std::string& path) : path_(path) {
-  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // RTLD_NODELETE: like most hosts, keep the code mapped after closing, so that process-wide caches
+  // inside the module stay valid (and reachable for leak checkers) until the process ends.
+  handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!handle_) throw std::runtime_error(std::string("cannot load ") + path + ": " + dlerror());
   entry_ = static_cast<const clap_plugin_entry_t*>(dlsym(handle_, "clap_entry"));
   if (!entry_) {
