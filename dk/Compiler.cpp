@@ -104,6 +104,16 @@ struct PairAB {
     std::int32_t a, b;
 };
 
+// Element lists of equal length that connect the same node pairs, in the same order.
+template <class T>
+bool sameEnds(std::vector<T> const& x, std::vector<T> const& y)
+{
+    for (std::size_t k = 0; k < x.size(); ++k)
+        if (x[k].a != y[k].a || x[k].b != y[k].b)
+            return false;
+    return true;
+}
+
 bool sameMat(Mat const& x, Mat const& y) { return x.rows == y.rows && x.cols == y.cols && x.data == y.data; }
 
 // Sherman-Morrison: S <- S - (delta / (1 + delta h)) (S e)(e^T S) for a conductance change delta across (a, b).
@@ -277,11 +287,11 @@ bool Compiler::sameTopo(Net const& a, Net const& b)
         a.cpls.size() != b.cpls.size() || a.srcs.size() != b.srcs.size() || a.ports.size() != b.ports.size() ||
         a.outs.size() != b.outs.size() || a.vcs.size() != b.vcs.size() || a.isrcs.size() != b.isrcs.size())
         return false;
-    for (std::size_t k = 0; k < a.res.size(); ++k)
-        if (a.res[k].a != b.res[k].a || a.res[k].b != b.res[k].b)
-            return false;
+    if (!sameEnds(a.res, b.res) || !sameEnds(a.caps, b.caps) || !sameEnds(a.ports, b.ports) ||
+        !sameEnds(a.outs, b.outs))
+        return false;
     for (std::size_t k = 0; k < a.caps.size(); ++k)
-        if (a.caps[k].a != b.caps[k].a || a.caps[k].b != b.caps[k].b || !(a.caps[k].v == b.caps[k].v))
+        if (!(a.caps[k].v == b.caps[k].v))
             return false;
     for (std::size_t k = 0; k < a.srcs.size(); ++k)
         if (a.srcs[k].node != b.srcs[k].node || !(a.srcs[k].rs == b.srcs[k].rs) || a.srcs[k].in != b.srcs[k].in)
@@ -298,12 +308,6 @@ bool Compiler::sameTopo(Net const& a, Net const& b)
         if (x.a != y.a || x.b != y.b || x.in != y.in || !(x.g == y.g))
             return false;
     }
-    for (std::size_t k = 0; k < a.ports.size(); ++k)
-        if (a.ports[k].a != b.ports[k].a || a.ports[k].b != b.ports[k].b)
-            return false;
-    for (std::size_t k = 0; k < a.outs.size(); ++k)
-        if (a.outs[k].a != b.outs[k].a || a.outs[k].b != b.outs[k].b)
-            return false;
     for (std::size_t k = 0; k < a.cpls.size(); ++k)
         if (a.cpls[k].windings != b.cpls[k].windings || !sameMat(a.cpls[k].L, b.cpls[k].L))
             return false;
