@@ -54,6 +54,22 @@ class InProcess : public ::testing::Test {
     return out;
   }
   Signal runMono(const Signal& in, uint32_t block = 256) { return run(in, nullptr, block)[0]; }
+
+  // Runs `in` through this instance and `twin` block by block in turn, so that neither sees a pause in
+  // processing long enough to reset it however slow the build. Returns {this output, twin output}.
+  std::pair<Signal, Signal> lockstep(r318host::Instance& twin, const Signal& in, uint32_t block = 256) {
+    Signal mine, theirs;
+    for (std::size_t pos = 0; pos < in.size(); pos += block) {
+      const Signal part(in.begin() + pos, in.begin() + std::min(in.size(), pos + block));
+      const Signal a = runMono(part, block);
+      r318host::AudioBuffer tin(1, part.size()), tout(1, part.size());
+      for (std::size_t i = 0; i < part.size(); ++i) tin.set(0, i, part[i]);
+      twin.process(tin, tout);
+      mine.insert(mine.end(), a.begin(), a.end());
+      theirs.insert(theirs.end(), tout.channel32(0), tout.channel32(0) + part.size());
+    }
+    return {mine, theirs};
+  }
 };
 
 #define ACTIVATE_OR_SKIP(...)                                                 \

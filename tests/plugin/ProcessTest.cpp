@@ -61,28 +61,22 @@ TEST_F(Process, OutputLevelStartsAtTargetThenGlides) {
   inst.setByFlush(r318::P_OUTPUT_LEVEL, -36);
   ACTIVATE_OR_SKIP();
   ASSERT_TRUE(loud.activate(48000, 1, 4096));
-  const Signal in = sine(4096, 200, 0.5);
-  const Signal quiet = runMono(in);
-  r318host::AudioBuffer lin(1, 4096), lout(1, 4096);
-  for (int i = 0; i < 4096; ++i) lin.set(0, i, in[i]);
-  loud.process(lin, lout);
+  const auto [quiet, ref] = lockstep(loud, sine(4096, 200, 0.5));
   const double g0 = std::pow(10.0, -36 / 20.0);
-  for (int i = 100; i < 4096; i += 97)
-    if (std::fabs(lout.channel32(0)[i]) > 1e-3) {
-      EXPECT_NEAR(quiet[i] / lout.channel32(0)[i], g0, 1e-5) << i;
+  for (int i = 0; i < 4096; i += 97) {
+    if (std::fabs(ref[i]) > 1e-3) {
+      EXPECT_NEAR(quiet[i] / ref[i], g0, 1e-5) << i;
     }
+  }
 
   // Back to 0 dB: a one-pole glide with a 20 ms time constant.
   events.paramValue(r318::P_OUTPUT_LEVEL, 0);
-  const Signal in2 = sine(4096, 200, 0.5);
-  const Signal q2 = runMono(in2, 4096);
-  for (int i = 0; i < 4096; ++i) lin.set(0, i, in2[i]);
-  loud.process(lin, lout);
+  const auto [q2, ref2] = lockstep(loud, sine(4096, 200, 0.5));
   const double c = 1 - std::exp(-1 / (0.02 * 48000));
   for (int i : {0, 480, 960, 2000, 4095}) {
     const double want = 1 - (1 - g0) * std::pow(1 - c, i + 1);
-    if (std::fabs(lout.channel32(0)[i]) > 1e-3) {
-      EXPECT_NEAR(q2[i] / lout.channel32(0)[i], want, 1e-4) << i;
+    if (std::fabs(ref2[i]) > 1e-3) {
+      EXPECT_NEAR(q2[i] / ref2[i], want, 1e-4) << i;
     }
   }
 }
@@ -92,29 +86,24 @@ TEST_F(Process, ChannelSwitchFadesOutHoldsAndFadesIn) {
   r318host::Host host2;
   r318host::Instance twin(r318::createPlugin(host2.clap()), host2);
   ASSERT_TRUE(twin.activate(48000, 1, 4096));
-  const Signal warm = sine(1024, 150, 0.5);
-  runMono(warm);
-  r318host::AudioBuffer tin(1, 1024), tout(1, 1024);
-  for (int i = 0; i < 1024; ++i) tin.set(0, i, warm[i]);
-  twin.process(tin, tout);
+  lockstep(twin, sine(1024, 150, 0.5));
 
-  // One-sample blocks show the fade state after every sample.
+  // One-sample blocks show the fade state after every sample; the twin keeps the old channel.
   const Signal in = sine(600, 150, 0.5, 48000);
   events.paramValue(r318::P_CHANNEL, 1);
-  Signal out(in.size());
-  std::vector<int> direction(in.size());
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    out[i] = runMono(Signal{in[i]}, 1)[0];
-    direction[i] = p.fadeDirection;
+  Signal out, ref;
+  std::vector<int> direction;
+  for (float x : in) {
+    const auto [o, r] = lockstep(twin, Signal{x}, 1);
+    out.push_back(o[0]);
+    ref.push_back(r[0]);
+    direction.push_back(p.fadeDirection);
   }
-  r318host::AudioBuffer rin(1, 600), rout(1, 600);
-  for (int i = 0; i < 600; ++i) rin.set(0, i, in[i]);
-  twin.process(rin, rout);
 
   const int fadeOut = 144, hold = 31, fadeIn = 192;  // 3 ms, switch sample + 30, 4 ms at 48 kHz
   for (int i = 0; i < fadeOut; ++i) {
     const double w = 0.5 - 0.5 * std::cos(M_PI * i / fadeOut);
-    ASSERT_NEAR(out[i], (1 - w) * rout.channel32(0)[i], 1e-6) << i;
+    ASSERT_NEAR(out[i], (1 - w) * ref[i], 1e-6) << i;
     ASSERT_EQ(direction[i], -1) << i;
   }
   for (int i = fadeOut; i < fadeOut + hold + 1; ++i) ASSERT_EQ(out[i], 0.0f) << i;  // + first fade-in sample (w = 0)
