@@ -61,7 +61,8 @@ int runDemo(const Args& args) {
   std::string const di = writeDi(dir);
   std::string const module = o.plugin.empty() ? defaultModulePath() : o.plugin;
   for (const Preset& preset : demoPresets()) {
-    RenderJob const job{di, (dir / preset.fileName).string(), module, preset.params, "", 256, SampleFormat::Float};
+    RenderJob const job{di, (dir / preset.fileName).string(), module, preset.params, "", DEFAULT_BLOCK,
+                        SampleFormat::Float};
     RenderResult r;
     {
       ProgressBar bar(preset.name);

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "tools/r318/CliError.h"
+#include "tools/r318/Rendering.h"
 #include "tools/r318/WavFile.h"
 
 namespace r318cli {
 
-constexpr int DEFAULT_BLOCK = 256;
 constexpr int MAX_BLOCK = 65536;
 
 struct RenderOptions {

@@ -15,13 +15,15 @@ constexpr float TAIL_THRESHOLD = 1e-4f;
 constexpr double TAIL_QUIET_SECONDS = 0.25;
 constexpr double TAIL_MAX_SECONDS = 30.0;
 
+constexpr int DEFAULT_BLOCK = 256;  // frames per process call
+
 struct RenderJob {
   std::string input;
   std::string output;
   std::string modulePath;
   std::vector<std::string> params;  // NAME=VALUE
   std::string stateFile;            // empty: none
-  int block = 256;
+  int block = DEFAULT_BLOCK;
   SampleFormat format = SampleFormat::Float;
 };
 
