@@ -2,20 +2,12 @@
 
 #include "amp/CircuitBuilder.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace r318 {
 
-Built::Built(Built const& o)
-    : net(o.net),
-      devs(o.devs),
-      groups(o.groups),
-      clampRail(o.clampRail),
-      clampInput(o.clampInput),
-      clampReverb(o.clampReverb),
-      diode{o.diode[0], o.diode[1]},
-      jfet{o.jfet[0], o.jfet[1], o.jfet[2]},
-      jfetPort(o.jfetPort) {
-  repoint(devs);
-}
+Built::Built(Built const& o) { *this = o; }
 
 Built& Built::operator=(Built const& o) {
   if (this == &o) return *this;
@@ -25,9 +17,8 @@ Built& Built::operator=(Built const& o) {
   clampRail = o.clampRail;
   clampInput = o.clampInput;
   clampReverb = o.clampReverb;
-  diode[0] = o.diode[0];
-  diode[1] = o.diode[1];
-  for (int k = 0; k < 3; ++k) jfet[k] = o.jfet[k];
+  std::copy(std::begin(o.diode), std::end(o.diode), diode);
+  std::copy(std::begin(o.jfet), std::end(o.jfet), jfet);
   jfetPort = o.jfetPort;
   repoint(devs);
   return *this;
