@@ -289,7 +289,8 @@ double Runner::solveGroup(int g) noexcept
     }
 }
 
-// Line search: halve the step until the residual drops below e, at most six tries (last factor 1/32).
+// Line search: halve the step until the residual drops below e, at most six tries (last factor 1/32). A step
+// that makes any residual NaN is not accepted.
 void Runner::dampedStep(int g, int m, std::int32_t const* P, double scale, double e) noexcept
 {
     for (int j = 0; j < m; ++j)
@@ -300,10 +301,7 @@ void Runner::dampedStep(int g, int m, std::int32_t const* P, double scale, doubl
         for (int j = 0; j < m; ++j)
             v[P[j]] = vOld[j] + f * d[j];
         updateCurrents(g);
-        double en = 0.0;
-        for (int j = 0; j < m; ++j)
-            en = std::max(en, std::fabs(v[P[j]] - pred[P[j]]));
-        if (en < e)
+        if (residual(m, P, v.data(), pred.data(), resid.data()) < e)
             return;
         factor *= 0.5;
     }
