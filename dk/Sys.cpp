@@ -59,7 +59,13 @@ using V8 = double __attribute__((vector_size(64)));
     return ((a[0] + a[4]) + (a[1] + a[5])) + ((a[2] + a[6]) + (a[3] + a[7]));
 }
 
+// Run-time dispatch resolves through an ifunc before main; ThreadSanitizer's runtime is not ready that early, so
+// its builds keep the portable version alone.
+#if defined(__SANITIZE_THREAD__)
+#define DK_CLONES
+#else
 #define DK_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
 
 // Row r: eight-lane partial sums over whole chunks of eight, then the remaining columns in order.
 // Two rows per pass share every load of src.
