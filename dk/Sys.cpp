@@ -60,8 +60,9 @@ using V8 = double __attribute__((vector_size(64)));
 }
 
 // Run-time dispatch resolves through an ifunc before main; ThreadSanitizer's runtime is not ready that early, so
-// its builds keep the portable version alone.
-#if defined(__SANITIZE_THREAD__)
+// its builds keep the portable version alone. clang (the fuzzing build) refuses the wide vector helpers inside
+// clones, so it keeps the portable version too.
+#if defined(__SANITIZE_THREAD__) || defined(__clang__)
 #define DK_CLONES
 #else
 #define DK_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
