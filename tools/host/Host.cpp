@@ -26,7 +26,10 @@ Host::Host(Options options) : options_(options) {
 
 const void* Host::getExtension(const clap_host_t* h, const char* id) {
   static const clap_host_params_t PARAMS = {
-      [](const clap_host_t*, clap_param_rescan_flags) {},
+      [](const clap_host_t* host, clap_param_rescan_flags flags) {
+        ++of(host).rescanRequests;
+        of(host).rescanFlags |= flags;
+      },
       [](const clap_host_t*, clap_id, clap_param_clear_flags) {},
       [](const clap_host_t* host) { ++of(host).flushRequests; },
   };

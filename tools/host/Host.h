@@ -36,6 +36,8 @@ class Host {
   std::atomic<int> flushRequests{0};
   std::atomic<int> restartRequests{0};
   std::atomic<int> processRequests{0};
+  std::atomic<int> rescanRequests{0};
+  std::atomic<uint32_t> rescanFlags{0};  // every flag any rescan asked for
 
   // Timers currently registered, and how many were unregistered.
   std::vector<Timer> timers() const;
