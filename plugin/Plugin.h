@@ -171,6 +171,8 @@ void ask_main(Plugin& p);
 void apply_events(Plugin& p, const clap_input_events_t* in);
 // Queued editor edits out to the host; dropped when `out` is null. [audio-thread, or main-thread when inactive]
 void emit_gui(Plugin& p, const clap_output_events_t* out);
+// Tells the host that values changed without events of its own (a state was loaded). [main-thread]
+void announceValues(const Plugin& p);
 // Takes over a rebuilt amplifier pair: fade out, swap, fade in. [audio-thread & active]
 void handOver(Plugin& p);
 // Starts a raised-cosine fade of `seconds` (direction -1 out, +1 in) with `hold` muted samples first.
