@@ -1,5 +1,5 @@
 // The processing loop: latency, input reference, output level, fades around stepped changes, idle,
-// stereo economy and the gap check.
+// stereo economy, the gap check, and 64-bit buffers.
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -206,5 +206,36 @@ TEST_F(Process, GapRestartAndResetStartFromRest) {
     runMono(sine(4096, 150, 0.8));
     breakOff();
     EXPECT_EQ(runMono(in, 512), freshOut) << what;
+  }
+}
+
+// 64-bit buffers, in any mix with 32-bit ones and mono or stereo, carry exactly the signal of 32-bit ones.
+TEST_F(Process, SixtyFourBitBuffersCarryTheSameSignal) {
+  using Format = r318host::AudioBuffer::Format;
+  ACTIVATE_OR_SKIP();
+  const struct {
+    Format in, out;
+    uint32_t inChannels, outChannels;
+  } cases[] = {{Format::F64, Format::F64, 2, 2},
+               {Format::F32, Format::F64, 1, 2},
+               {Format::F64, Format::F32, 2, 1},
+               {Format::F64, Format::F64, 1, 1}};
+  const Signal left = sine(4096, 150, 0.5), right = sine(4096, 160, 0.4);
+  for (const auto& c : cases) {
+    r318host::Host h1, h2;
+    r318host::Instance wide(r318::createPlugin(h1.clap()), h1), narrow(r318::createPlugin(h2.clap()), h2);
+    ASSERT_TRUE(wide.activate(48000, 1, 256));
+    ASSERT_TRUE(narrow.activate(48000, 1, 256));
+    for (uint32_t pos = 0; pos < 4096; pos += 256) {
+      r318host::AudioBuffer win(c.inChannels, 256, c.in), wout(c.outChannels, 256, c.out);
+      r318host::AudioBuffer nin(c.inChannels, 256), nout(c.outChannels, 256);
+      for (uint32_t i = 0; i < 256; ++i)
+        for (uint32_t ch = 0; ch < c.inChannels; ++ch)
+          win.set(ch, i, (ch ? right : left)[pos + i]), nin.set(ch, i, (ch ? right : left)[pos + i]);
+      wide.process(win, wout);
+      narrow.process(nin, nout);
+      for (uint32_t ch = 0; ch < c.outChannels; ++ch)
+        for (uint32_t i = 0; i < 256; ++i) ASSERT_EQ(wout.sample(ch, i), nout.sample(ch, i)) << ch << " " << pos + i;
+    }
   }
 }
