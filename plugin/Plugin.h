@@ -177,7 +177,7 @@ void announceValues(const Plugin& p);
 void handOver(Plugin& p);
 // Starts a raised-cosine fade of `seconds` (direction -1 out, +1 in) with `hold` muted samples first.
 void startFade(Plugin& p, int direction, double seconds, int hold);
-// Zeros every channel of every output buffer, 32-bit when present, else 64-bit.
+// Zeros every channel of every output buffer, 32-bit when present, else 64-bit, and marks them constant.
 void zeroOut(const clap_process_t* process);
 
 }  // namespace r318

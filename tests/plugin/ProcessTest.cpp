@@ -1,5 +1,6 @@
 // The processing loop: latency, input reference, output level, fades around stepped changes, idle,
-// stereo economy, the gap check, and 64-bit buffers.
+// stereo economy, the gap check, 64-bit buffers, and what the host is told about silence.
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -238,4 +239,59 @@ TEST_F(Process, SixtyFourBitBuffersCarryTheSameSignal) {
         for (uint32_t i = 0; i < 256; ++i) ASSERT_EQ(wout.sample(ch, i), nout.sample(ch, i)) << ch << " " << pos + i;
     }
   }
+}
+
+// Once idle the host may stop calling; before that, while the output is near silent, it may stop calling a
+// quiet track. Silent outputs are marked constant; input wakes the instance at once, and a host's pause
+// during the count-down to idle is no gap that resets the amplifier.
+TEST_F(Process, TellsTheHostWhenItMaySleep) {
+  using Format = r318host::AudioBuffer::Format;
+  ACTIVATE_OR_SKIP();
+  r318host::AudioBuffer in(2, 512), out(2, 512, Format::F64);
+  auto block = [&](double level) {
+    for (uint32_t c = 0; c < 2; ++c)
+      for (uint32_t i = 0; i < 512; ++i) in.set(c, i, level * std::sin(i * 0.05));
+    out.clap()->constant_mask = ~uint64_t{0};  // whatever the host left there
+    const clap_process_status s = inst.process(r318host::Block{512, &in, &out, events.clap()});
+    events.clear();
+    return s;
+  };
+  for (int b = 0; b < 8; ++b) {
+    ASSERT_EQ(block(0.5), CLAP_PROCESS_CONTINUE);
+    ASSERT_EQ(out.constantMask(), 0u);
+  }
+
+  // Silence: the tail rings (continue), falls below the idle threshold (continue if not quiet) and after
+  // two seconds of that the instance sleeps; its output is then exact zeros, marked constant.
+  std::vector<clap_process_status> statuses;
+  bool paused = false;
+  while (statuses.size() < 400 && (statuses.empty() || statuses.back() != CLAP_PROCESS_SLEEP)) {
+    statuses.push_back(block(0.0));
+    if (statuses.back() == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET && !paused) {
+      const int64_t counted = p.silentSamples;  // a host that takes the offer here makes no gap
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      statuses.push_back(block(0.0));
+      ASSERT_EQ(p.silentSamples, counted + 512);
+      paused = true;
+    }
+  }
+  ASSERT_EQ(statuses.back(), CLAP_PROCESS_SLEEP);
+  EXPECT_TRUE(paused);
+  EXPECT_TRUE(p.idle);
+  const auto stage = [](clap_process_status s) {
+    return s == CLAP_PROCESS_CONTINUE ? 0 : s == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET ? 1 : 2;
+  };
+  EXPECT_TRUE(std::is_sorted(statuses.begin(), statuses.end(), [&](auto a, auto b) { return stage(a) < stage(b); }));
+  EXPECT_GE(std::count(statuses.begin(), statuses.end(), CLAP_PROCESS_CONTINUE_IF_NOT_QUIET), 2 * 48000 / 512);
+  EXPECT_EQ(block(0.0), CLAP_PROCESS_SLEEP);
+  EXPECT_EQ(out.constantMask(), 3u);
+  for (uint32_t i = 0; i < 512; ++i) ASSERT_EQ(out.channel64(0)[i], 0.0) << i;
+
+  // An event alone leaves it asleep with the change applied; input wakes it in the same block.
+  events.paramValue(r318::P_CHANNEL, 1);
+  EXPECT_EQ(block(0.0), CLAP_PROCESS_SLEEP);
+  EXPECT_EQ(p.appliedValues[r318::P_CHANNEL], 1);
+  EXPECT_EQ(block(1e-5), CLAP_PROCESS_CONTINUE);
+  EXPECT_FALSE(p.idle);
+  EXPECT_EQ(out.constantMask(), 0u);
 }
