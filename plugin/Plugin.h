@@ -15,6 +15,7 @@
 #include <clap/plugin.h>
 #include <clap/process.h>
 
+#include "amp/InputReference.h"
 #include "plugin/Params.h"
 
 struct _XDisplay;  // Xlib's Display, owned by the editor
@@ -69,6 +70,7 @@ struct Plugin {
   // --- audio-thread hand-over and switch-over state
   std::atomic<double> inputPeak{0.0};         // running input peak of the automatic reference; state id 999
   std::atomic<bool> peakResetRequested{false};
+  InputReference inputReference;              // audio thread: the reference in force and its judgement of jumps
   std::atomic<AmpPair*> retiredPairs{nullptr};  // audio -> main thread, popped only as a whole
   AmpPair* incomingPair = nullptr;            // audio thread: rebuilt pair waiting for its fade-out
   int fadeLength = 0;

@@ -19,7 +19,6 @@ constexpr double SILENT_INPUT = 1e-6;
 constexpr double SILENT_OUTPUT = 3e-4;
 constexpr double IDLE_SECONDS = 2.0;
 constexpr double MIRROR_TOLERANCE = 1e-7;
-constexpr double MAX_INPUT_PEAK = 1000.0;
 constexpr int SWITCH_HOLD = 30;  // muted samples after the switch sample
 // Stepped controls that change the circuit and are switched behind a fade (not 20, 25, 26).
 constexpr int FADED_SWITCHES[] = {P_A_FAT, P_A_BRIGHT, P_CHANNEL, P_B_FAT, P_B_BRIGHT, P_INPUT_JACK,
@@ -145,18 +144,23 @@ double peakOf(const float* s, int n) {
   return peak;
 }
 
-// Scales the loudest input seen so far to 1.0, the instrument level the amplifier expects.
+// Scales the loudest input of the playing so far to 1.0, the instrument level the amplifier expects; a spike
+// that does not last leaves the reference where the playing put it.
 void automaticReference(Plugin& p, Block& b) {
-  if (p.peakResetRequested.exchange(false)) p.inputPeak = 0.0;
-  double peak = p.inputPeak;
+  InputReference& reference = p.inputReference;
+  if (p.peakResetRequested.exchange(false)) {
+    p.inputPeak = 0.0;
+    reference.restart(0.0);
+  }
+  const double shared = p.inputPeak;
+  if (shared != reference.settled()) reference.restart(shared);  // a state was loaded
   for (int i = 0; i < b.frames; ++i) {
-    const double a = b.stereo ? std::fmax(std::fabs(b.s0[i]), std::fabs(b.s1[i])) : std::fabs(b.s0[i]);
-    if (std::isfinite(a) && a > peak) peak = std::min(a, MAX_INPUT_PEAK);
-    const double gain = peak < 0.01 ? 100.0 : 1.0 / peak;
+    reference.listen(b.stereo ? std::fmax(std::fabs(b.s0[i]), std::fabs(b.s1[i])) : std::fabs(b.s0[i]));
+    const double gain = reference.gain();
     b.s0[i] = static_cast<float>(b.s0[i] * gain);
     if (b.stereo) b.s1[i] = static_cast<float>(b.s1[i] * gain);
   }
-  p.inputPeak = peak;
+  p.inputPeak = reference.settled();
 }
 
 void runRange(Plugin& p, const Block& b, int start, int n) {

@@ -56,6 +56,45 @@ TEST_F(Process, AutomaticReferenceScalesByTheRunningPeak) {
   EXPECT_NEAR(p.inputPeak, 0.02, 1e-6);
 }
 
+// Live playing with a glitch in it: the reference stays the playing's, and a few milliseconds on the output is
+// what it would have been without the glitch. A state loaded afterwards sets the reference the next block uses.
+TEST_F(Process, GlitchWhilePlayingLeavesTheReferenceAndTheSound) {
+  ACTIVATE_OR_SKIP();
+  const Signal clean = sine(9600, 196, 0.3);
+  const std::size_t at = 4800, settle = 240;  // 5 ms
+  auto play = [](const Signal& in) {
+    r318host::Host host;
+    r318host::Instance instance(r318::createPlugin(host.clap()), host);
+    EXPECT_TRUE(instance.activate(48000, 1, 4096));
+    Signal out(in.size());
+    for (std::size_t pos = 0; pos < in.size(); pos += 256) {
+      const std::size_t n = std::min<std::size_t>(256, in.size() - pos);
+      r318host::AudioBuffer bin(1, n), bout(1, n);
+      for (std::size_t i = 0; i < n; ++i) bin.set(0, i, in[pos + i]);
+      instance.process(bin, bout);
+      std::copy_n(bout.channel32(0), n, out.begin() + pos);
+    }
+    return std::make_pair(out, r318::Plugin::from(instance.plugin())->inputPeak.load());
+  };
+  const auto [expected, playingPeak] = play(clean);
+  float loudest = 0;
+  for (float y : expected) loudest = std::max(loudest, std::fabs(y));
+  for (const Signal& glitch : {Signal{1e30f}, Signal{1e6f, -1e6f, 1e6f, -1e6f}}) {
+    Signal in = clean;
+    std::copy(glitch.begin(), glitch.end(), in.begin() + at);
+    const auto [out, peak] = play(in);
+    EXPECT_EQ(peak, playingPeak) << glitch[0];
+    for (std::size_t i = 0; i < at; ++i) ASSERT_EQ(out[i], expected[i]) << glitch[0] << ", sample " << i;
+    for (std::size_t i = at + settle; i < in.size(); ++i)
+      ASSERT_NEAR(out[i], expected[i], 0.01 * loudest) << glitch[0] << ", sample " << i;
+  }
+
+  runMono(clean);
+  ASSERT_TRUE(inst.load("25=0\n999=0.8\n"));
+  runMono(sine(256, 196, 0.1));
+  EXPECT_EQ(p.inputPeak, 0.8);
+}
+
 TEST_F(Process, OutputLevelStartsAtTargetThenGlides) {
   r318host::Host host2;
   r318host::Instance loud(r318::createPlugin(host2.clap()), host2);
