@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "amp/InputReference.h"
 #include "plugin/CLocale.h"
 #include "plugin/Extensions.h"
 #include "plugin/Plugin.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr int PEAK_ID = 999;
 constexpr std::size_t MAX_STATE = 65536;
-constexpr double MAX_PEAK = 1000.0;
+constexpr double MAX_PEAK = InputReference::MAX_PEAK;  // a loaded peak is capped as the running one
 
 // [main-thread]
 bool st_save(const clap_plugin_t* plugin, const clap_ostream_t* stream) {
