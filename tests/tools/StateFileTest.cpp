@@ -33,6 +33,11 @@ TEST_F(StateFolder, WritesAtomicallyAndLeavesNoTemporaryFile) {
   EXPECT_EQ(filesInFolder(), std::vector<std::string>{"r318.state"});
   EXPECT_THROW(writeFileAtomically(dir_ / "missing" / "r318.state", "0=1\n"), CliError);
   EXPECT_EQ(filesInFolder(), std::vector<std::string>{"r318.state"});
+
+  fs::create_symlink(file, dir_ / "link.state");
+  writeFileAtomically(dir_ / "link.state", "0=3\n");
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.state")) << "a settings file kept elsewhere stays linked";
+  EXPECT_EQ(r318test::slurp(file), "0=3\n");
 }
 
 TEST_F(StateFolder, SetsDamagedFilesAsideWithoutReplacingEarlierOnes) {

@@ -42,7 +42,8 @@ JackClient::JackClient(const std::string& name) {
   jack_set_info_function(quiet);
   jack_status_t status{};
   client_ = jack_client_open(name.c_str(), JackNoStartServer, &status);
-  if (!client_) throw CliError(noServerMessage());
+  if (!client_ && (status & JackServerFailed)) throw CliError(noServerMessage());
+  if (!client_) throw CliError("the JACK server refused a client named \"" + name + "\"");
   rate_ = jack_get_sample_rate(client_);
   frames_ = jack_get_buffer_size(client_);
   // Notifications arrive on a thread of libjack's own; they only record what changed.

@@ -126,7 +126,12 @@ class Player {
     auto nextSave = Clock::now() + seconds(SAVE_EVERY_SECONDS);
     while (!interruptRequested() && !jack_.serverGone() && !live_.refused() && editorOpen()) {
       serveHost();
-      if (live_.follow(jack_.sampleRate(), jack_.blockFrames())) announceRestart();
+      try {
+        if (live_.follow(jack_.sampleRate(), jack_.blockFrames())) announceRestart();
+      } catch (const CliError& e) {
+        failure_ = e.what();
+        break;
+      }
       report();
       if (Clock::now() >= nextSave) {
         save();
@@ -223,9 +228,10 @@ class Player {
     std::string const where = remembered_ && remembered_->enabled() && !saveFailed_
                                   ? "; the settings are saved in " + remembered_->file().string()
                                   : "";
-    if (live_.refused()) throw CliError("the plug-in refused to start processing");
-    if (jack_.serverGone()) {
-      std::fprintf(stderr, "r318 play: the JACK server went away%s\n", where.c_str());
+    if (failure_.empty() && live_.refused()) failure_ = "the plug-in refused to start processing";
+    if (failure_.empty() && jack_.serverGone()) failure_ = "the JACK server went away";
+    if (!failure_.empty()) {
+      std::fprintf(stderr, "r318 play: %s%s\n", failure_.c_str(), where.c_str());
       return 1;
     }
     std::printf("r318 play: stopped%s\n", where.c_str());
@@ -244,6 +250,7 @@ class Player {
   int64_t xrunsReported_ = 0, badReported_ = 0;
   Clock::time_point nextReport_{};
   bool saveFailed_ = false;
+  std::string failure_;  // why the run ended early, for the user
 };
 
 int runPlay(const Args& args) {

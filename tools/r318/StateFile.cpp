@@ -75,7 +75,11 @@ std::string stateDamage(const std::string& text) {
   return {};
 }
 
-void writeFileAtomically(const fs::path& path, const std::string& text) {
+void writeFileAtomically(const fs::path& link, const std::string& text) {
+  // Through a symbolic link, the file it points to is replaced and the link stays.
+  std::error_code ec;
+  fs::path path = fs::is_symlink(link, ec) ? fs::canonical(link, ec) : link;
+  if (ec) path = link;
   std::string const hidden = std::string(".").append(path.filename().string()).append(".XXXXXX");
   std::string temporary = (path.parent_path() / hidden).string();
   int const fd = ::mkostemp(temporary.data(), O_CLOEXEC);

@@ -16,7 +16,8 @@ std::string readStateFile(const std::filesystem::path& path);
 std::string stateDamage(const std::string& text);
 
 // Replaces `path` with `text` through a temporary file in the same folder, flushed to disk and renamed over
-// it, so that readers see the old file or the new one and never a part. Throws CliError.
+// it, so that readers see the old file or the new one and never a part. Through a symbolic link, the file it
+// points to is replaced. Throws CliError.
 void writeFileAtomically(const std::filesystem::path& path, const std::string& text);
 
 // Renames `path` to the first free name of "NAME.damaged", "NAME.damaged-2", ... beside it and returns that
