@@ -146,15 +146,16 @@ TEST(LivePlugin, AllocatesNothingOnTheAudioThread) {
   std::vector<float> guitar(2 * RATE);
   r318cli::addPluck({0.05, 1.5, 45, 0.9, false}, RATE, 3, guitar);
   Block block(FRAMES);
-  long counted = 0;
+  long first = 0, counted = 0;
   float loudest = 0;
   for (size_t at = 0; at + FRAMES <= guitar.size(); at += FRAMES) {
     std::copy(guitar.begin() + at, guitar.begin() + at + FRAMES, block.in.begin());
     long const before = allocations.load();
     block.run(live);
-    if (at > 0) counted += allocations.load() - before;
+    (at == 0 ? first : counted) += allocations.load() - before;
     for (float s : block.left) loudest = std::max(loudest, std::fabs(s));
   }
+  EXPECT_GT(first, 0) << "the module's own allocations are not seen: the count below proves nothing";
   EXPECT_GT(loudest, 0.01f);
   EXPECT_EQ(counted, 0);
 #endif

@@ -75,8 +75,10 @@ class PlayCommand : public r318test::ScratchTest {
     return std::make_unique<Background>(R318_CLI, args, dir_, tag);
   }
 
-  bool waitConnected() {
-    return r318test::waitUntil(START_SECONDS, [&] { return client_->connected(); });
+  // True once `r318` has said it plays (after it connected its ports) and the test client is connected.
+  bool waitPlaying(Background& r318) {
+    return r318.waitForOutput("Ctrl-C", START_SECONDS) &&
+           r318test::waitUntil(START_SECONDS, [&] { return client_->connected(); });
   }
 
   std::string savedState(const std::string& client = "r318") { return r318test::slurp(path("config/r318/" + client + ".state")); }
@@ -123,7 +125,7 @@ TEST_F(PlayCommand, PlaysWhatRenderRendersAndRestartsWhenTheServerChangesItsBloc
   std::vector<std::string> args;
   for (const auto& p : params) args.insert(args.end(), {"-p", p});
   auto r318 = play(args);
-  ASSERT_TRUE(waitConnected()) << r318->err();
+  ASSERT_TRUE(waitPlaying(*r318)) << r318->err();
   EXPECT_NE(r318->out().find("blocks of 256 frames"), std::string::npos) << r318->out();
 
   std::vector<float> const signal = guitar(0.4);
@@ -156,7 +158,7 @@ TEST_F(PlayCommand, PlaysWhatRenderRendersAndRestartsWhenTheServerChangesItsBloc
 TEST_F(PlayCommand, ServerGoingAwayIsReportedAndTheSettingsAreSaved) {
   startServer();
   auto r318 = play({"-p", "A: Volume=8"});
-  ASSERT_TRUE(waitConnected()) << r318->err();
+  ASSERT_TRUE(waitPlaying(*r318)) << r318->err();
   server_->kill();
   EXPECT_EQ(r318->wait(30), 1) << r318->err();
   EXPECT_NE(r318->err().find("r318 play: the JACK server went away; the settings are saved in"), std::string::npos)
@@ -177,7 +179,7 @@ TEST_F(PlayCommand, RemembersTheSettingsAndSetsADamagedFileAside) {
     std::fclose(f);
   }
   auto first = play({"-p", "A: Volume=3"});
-  ASSERT_TRUE(waitConnected()) << first->err();
+  ASSERT_TRUE(waitPlaying(*first)) << first->err();
   first->signal(SIGINT);
   ASSERT_EQ(first->wait(30), 0) << first->err();
   EXPECT_EQ(first->err(), "r318 play: the remembered settings in " + path("config/r318/r318.state") +
@@ -186,7 +188,7 @@ TEST_F(PlayCommand, RemembersTheSettingsAndSetsADamagedFileAside) {
   EXPECT_EQ(r318test::slurp(path("config/r318/r318.state.damaged")), garbage);
 
   auto second = play({"-p", "A: Treble=9"}, 1, 1, "second");
-  ASSERT_TRUE(r318test::waitUntil(START_SECONDS, [&] { return client_->connected(); }));
+  ASSERT_TRUE(waitPlaying(*second)) << second->err();
   second->signal(SIGTERM);
   ASSERT_EQ(second->wait(30), 0) << second->err();
   EXPECT_EQ(second->err(), "");
@@ -196,9 +198,9 @@ TEST_F(PlayCommand, RemembersTheSettingsAndSetsADamagedFileAside) {
 TEST_F(PlayCommand, TwoInstancesPlaySideBySideWithTheirOwnPortsAndSettings) {
   startServer(2, 4);
   auto quiet = play({"-p", "Output level (dB)=-20", "-p", "Input reference=0 dBFS"}, 1, 1, "quiet");
-  ASSERT_TRUE(quiet->waitForOutput("Ctrl-C", START_SECONDS)) << quiet->err();
+  ASSERT_TRUE(quiet->waitForOutput("Ctrl-C", START_SECONDS)) << quiet->err();  // "r318" is taken first
   auto loud = play({"-p", "Input reference=0 dBFS"}, 2, 3, "loud");
-  ASSERT_TRUE(waitConnected()) << loud->err();
+  ASSERT_TRUE(waitPlaying(*loud)) << loud->err();
   EXPECT_NE(quiet->out().find("JACK client \"r318\""), std::string::npos) << quiet->out();
   EXPECT_NE(loud->out().find("JACK client \"r318-01\""), std::string::npos) << loud->out();
 
@@ -284,7 +286,7 @@ TEST_F(PlayCommand, EditorWindowOpensAndAKnobDraggedInItChangesTheSoundAndTheSav
   REQUIRE_X_SERVER();
   startServer();
   auto r318 = play({"-p", "Input reference=0 dBFS"}, 1, 1, "play", true);
-  ASSERT_TRUE(waitConnected()) << r318->err();
+  ASSERT_TRUE(waitPlaying(*r318)) << r318->err();
   std::unique_ptr<Display, int (*)(Display*)> dpy(XOpenDisplay(nullptr), XCloseDisplay);
   ASSERT_TRUE(dpy);
   Window window = 0;
@@ -303,9 +305,11 @@ TEST_F(PlayCommand, EditorWindowOpensAndAKnobDraggedInItChangesTheSoundAndTheSav
   // The OUTPUT knob of the lower area, dragged far down: -36 dB.
   double const t = a.width / 1200.0, s = a.width / 1800.0;
   drag(dpy.get(), window, static_cast<int>(1130 * t), static_cast<int>(260 * s + 72 * t), 200);
-  double const after = level();
   EXPECT_GT(before, 0.01);
-  EXPECT_LT(after, before / 10) << "before " << before << ", after " << after;
+  // The editor takes the drag at its next timer ticks, which a sanitizer build draws slowly.
+  double after = before;
+  EXPECT_TRUE(r318test::waitUntil(60, [&] { return (after = level()) < before / 10; }))
+      << "before " << before << ", after " << after;
 
   closeWindow(dpy.get(), window);
   EXPECT_EQ(r318->wait(30), 0) << r318->err();

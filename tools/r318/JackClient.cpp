@@ -57,7 +57,9 @@ JackClient::~JackClient() { jack_client_close(client_); }
 
 std::string JackClient::name() const { return jack_get_client_name(client_); }
 
-std::string JackClient::portName(const char* shortName) const { return name() + ":" + shortName; }
+std::string JackClient::inputName() const { return name() + ":" + IN; }
+
+std::string JackClient::outputName(int side) const { return name() + ":" + OUT[side]; }
 
 std::vector<std::string> JackClient::portList(unsigned long flags) const {
   std::vector<std::string> names;
@@ -89,14 +91,14 @@ void JackClient::activate(LivePlugin& live) {
 }
 
 void JackClient::connectInput(const std::string& source) {
-  std::string const destination = portName(IN);
+  std::string const destination = inputName();
   int const result = jack_connect(client_, source.c_str(), destination.c_str());
   if (result != 0 && result != EEXIST)
     throw CliError("cannot connect " + source + " to " + destination + " (see `r318 play --list-ports`)");
 }
 
 void JackClient::connectOutput(int side, const std::string& destination) {
-  std::string const source = portName(OUT[side]);
+  std::string const source = outputName(side);
   int const result = jack_connect(client_, source.c_str(), destination.c_str());
   if (result != 0 && result != EEXIST)
     throw CliError("cannot connect " + source + " to " + destination + " (see `r318 play --list-ports`)");

@@ -40,8 +40,9 @@ class JackClient {
   // Throws CliError naming the port when the server refuses.
   void connectInput(const std::string& source);
   void connectOutput(int side, const std::string& destination);
-  // Full name of one of r318's ports: "in", "out_left" or "out_right".
-  std::string portName(const char* shortName) const;
+  // Full names of r318's ports: "r318:in", and "r318:out_left" (side 0) or "r318:out_right" (side 1).
+  std::string inputName() const;
+  std::string outputName(int side) const;
   // Tells the server that the plug-in's latency changed, after a restart.
   void announceLatency();
 

@@ -132,6 +132,7 @@ void LivePlugin::run(const float* in, float* left, float* right, uint32_t frames
   p.out_events = r318host::discardingOutputEvents();
   steadyTime_ += frames;
 
+  // A plug-in that answers "sleep" is called all the same: live input may start in any block.
   const clap_plugin_t* plugin = session_.instance().plugin();
   if (plugin->process(plugin, &p) == CLAP_PROCESS_ERROR) silence(left, right, frames);
   nonFinite += scrub(left, frames) + scrub(right, frames);

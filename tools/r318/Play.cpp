@@ -66,18 +66,16 @@ std::vector<std::string> connectPorts(JackClient& jack, const PlayOptions& o) {
   std::vector<std::string> sources = o.in.names, destinations = o.out.names;
   if (o.in.kind == PortChoice::Kind::Default) sources = jack.physicalPorts(false);
   if (o.out.kind == PortChoice::Kind::Default) destinations = jack.physicalPorts(true);
-  if (o.in.kind == PortChoice::Kind::Unconnected) sources.clear();
-  if (o.out.kind == PortChoice::Kind::Unconnected) destinations.clear();
   if (sources.empty()) {
     lines.push_back("input:   not connected");
   } else {
     jack.connectInput(sources.front());
-    lines.push_back("input:   " + sources.front() + " -> " + jack.portName("in"));
+    lines.push_back("input:   " + sources.front() + " -> " + jack.inputName());
   }
   std::string outputs;
   for (int side = 0; side < 2 && side < static_cast<int>(destinations.size()); ++side) {
     jack.connectOutput(side, destinations[side]);
-    outputs += (side ? ", " : "") + jack.portName(side ? "out_right" : "out_left") + " -> " + destinations[side];
+    outputs += (side ? ", " : "") + jack.outputName(side) + " -> " + destinations[side];
   }
   lines.push_back("outputs: " + (outputs.empty() ? "not connected" : outputs));
   return lines;
