@@ -168,7 +168,8 @@ TEST_F(PlayCommand, ServerGoingAwayIsReportedAndTheSettingsAreSaved) {
   EXPECT_EQ(state.rfind("0=8\n", 0), 0u) << state;
 }
 
-// A damaged file is set aside with one line; the settings of one run come back at the next.
+// A damaged file is set aside with one line; the settings are saved while playing, and those of one run come
+// back at the next.
 TEST_F(PlayCommand, RemembersTheSettingsAndSetsADamagedFileAside) {
   startServer();
   std::filesystem::create_directories(path("config/r318"));
@@ -180,6 +181,8 @@ TEST_F(PlayCommand, RemembersTheSettingsAndSetsADamagedFileAside) {
   }
   auto first = play({"-p", "A: Volume=3"});
   ASSERT_TRUE(waitPlaying(*first)) << first->err();
+  EXPECT_TRUE(r318test::waitUntil(20, [&] { return savedState().rfind("0=3\n", 0) == 0; }))
+      << "saved while playing, not only on exit";
   first->signal(SIGINT);
   ASSERT_EQ(first->wait(30), 0) << first->err();
   EXPECT_EQ(first->err(), "r318 play: the remembered settings in " + path("config/r318/r318.state") +
@@ -203,6 +206,11 @@ TEST_F(PlayCommand, TwoInstancesPlaySideBySideWithTheirOwnPortsAndSettings) {
   ASSERT_TRUE(waitPlaying(*loud)) << loud->err();
   EXPECT_NE(quiet->out().find("JACK client \"r318\""), std::string::npos) << quiet->out();
   EXPECT_NE(loud->out().find("JACK client \"r318-01\""), std::string::npos) << loud->out();
+
+  auto const ports = r318test::run(R318_CLI, {"play", "--list-ports"}, dir_);
+  EXPECT_EQ(ports.exitCode, 0) << ports.err;
+  for (const char* port : {"r318test:feed_2", "r318:out_left", "r318-01:out_right", "r318test:take_4", "r318:in"})
+    EXPECT_NE(ports.out.find(std::string("  ") + port + "\n"), std::string::npos) << port << " in\n" << ports.out;
 
   auto const takes = client_->playAndRecord(guitar(0.3), RATE / 2, 60);
   ASSERT_FALSE(takes[0].empty());
