@@ -252,11 +252,10 @@ class Player {
 };
 
 int runPlay(const Args& args) {
-  for (const auto& a : args)
-    if (a == "-h" || a == "--help") {
-      std::printf("usage: r318 %s\n       r318 play --list-ports\n\n%s", USAGE, HELP);
-      return 0;
-    }
+  if (asksForHelp(args)) {
+    std::printf("usage: r318 %s\n       r318 play --list-ports\n\n%s", USAGE, HELP);
+    return 0;
+  }
   PlayOptions const o = parsePlayOptions(args);
   if (o.listPorts) return listPorts();
   catchInterrupts();
