@@ -94,7 +94,7 @@ void restoreSettings(PluginSession& session, const PlayOptions& o, RememberedSta
   session.setParameters(settings);
 }
 
-// The main thread's loop while playing: the host services the plug-in asked for (main-thread callbacks,
+// [main-thread] The loop while playing: the host services the plug-in asked for (main-thread callbacks,
 // timers, parameter flushes), the editor's window, the server's changes and the saving of the settings.
 class Player {
  public:
@@ -159,7 +159,7 @@ class Player {
     instance.pumpMainThread();
     auto const now = Clock::now();
     for (const r318host::Host::Timer& t : host.timers()) {
-      auto [due, fresh] = timerDue_.try_emplace(t.id, now);
+      auto const due = timerDue_.try_emplace(t.id, now).first;
       if (now < due->second) continue;
       due->second = now + std::chrono::milliseconds(t.periodMs);
       if (auto* timer = static_cast<const clap_plugin_timer_support_t*>(
@@ -207,7 +207,8 @@ class Player {
     }
   }
 
-  // Sleeps until the editor's window has events, a timer is due, or the longest wait has passed.
+  // Sleeps until the editor's window has events or the longest wait has passed, which is short enough for
+  // the editor's timer.
   void wait() {
     pollfd fds[1] = {};
     int count = 0;
