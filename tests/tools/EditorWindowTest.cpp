@@ -9,7 +9,9 @@ TEST(EditorWindow, NeedsTheEditorAndTheModule) { GTEST_SKIP() << "no editor in t
 
 #include <clap/ext/gui.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "tools/r318/EditorWindow.h"
 #include "tools/r318/PluginSession.h"
@@ -53,16 +55,25 @@ class EditorWindowTest : public ::testing::Test {
     return found;
   }
 
-  // Pumps until the window settles; its size and the editor's.
+  // Pumps until the window and the editor are w wide and the window h high, or a few seconds passed (a loaded
+  // machine delivers the server's events late); their sizes then.
   struct Sizes {
     int window[2];
     uint32_t editor[2];
   };
-  Sizes settle() {
-    for (int i = 0; i < 20; ++i) {
+  Sizes settle(int w, int h) {
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    Sizes s{};
+    do {
       XSync(dpy_, False);
       window_->pump();
-    }
+      s = sizes();
+      if (s.window[0] == w && s.window[1] == h && s.editor[0] == uint32_t(w)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return s;
+  }
+  Sizes sizes() {
     XWindowAttributes a{};
     XGetWindowAttributes(dpy_, top_, &a);
     Sizes s{{a.width, a.height}, {0, 0}};
@@ -78,12 +89,12 @@ class EditorWindowTest : public ::testing::Test {
 };
 
 TEST_F(EditorWindowTest, FollowsTheUserAndTheEditorAtTheEditorsAspect) {
-  Sizes s = settle();
+  Sizes s = settle(1400, 727);
   EXPECT_EQ(s.window[0], 1400);
   EXPECT_EQ(s.window[1], 727);
 
   XResizeWindow(dpy_, top_, 1000, 700);  // as a window manager without aspect hints would
-  s = settle();
+  s = settle(1000, 519);
   EXPECT_EQ(s.editor[0], 1000u);
   EXPECT_EQ(s.editor[1], 519u);
   EXPECT_EQ(s.window[0], 1000);
@@ -93,7 +104,7 @@ TEST_F(EditorWindowTest, FollowsTheUserAndTheEditorAtTheEditorsAspect) {
       session_->host().clap()->get_extension(session_->host().clap(), CLAP_EXT_GUI));
   ASSERT_NE(host, nullptr);
   EXPECT_TRUE(host->request_resize(session_->host().clap(), 1800, 935));
-  s = settle();
+  s = settle(1800, 935);
   EXPECT_EQ(s.window[0], 1800);
   EXPECT_EQ(s.window[1], 935);
   EXPECT_EQ(s.editor[0], 1800u);
