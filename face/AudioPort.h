@@ -21,8 +21,8 @@ class AudioPort {
   // [audio-thread] `count` host channels from sample `offset` on, as one CLAP buffer of 32-bit or 64-bit
   // samples, for a piece of at most maxFrames() samples. A null `channels` gives `count` stand-ins: silence
   // on an input port, whose stand-in nobody writes.
-  const clap_audio_buffer_t& wrap(float* const* channels, uint32_t count, uint32_t offset) noexcept;
-  const clap_audio_buffer_t& wrap(double* const* channels, uint32_t count, uint32_t offset) noexcept;
+  clap_audio_buffer_t& wrap(float* const* channels, uint32_t count, uint32_t offset) noexcept;
+  clap_audio_buffer_t& wrap(double* const* channels, uint32_t count, uint32_t offset) noexcept;
 
  private:
   template <class T>

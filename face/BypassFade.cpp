@@ -15,6 +15,16 @@ void BypassFade::prepare(uint32_t channels, uint32_t maxFrames, uint32_t latency
   pending_ = false;
 }
 
+void BypassFade::reset() noexcept {
+  for (Line& line : lines_) std::fill(line.ring.begin(), line.ring.end(), 0.0);
+  index_ = 0;
+  if (switchAt_ >= 0) {
+    target_ = pending_ ? 1.0 : 0.0;
+    switchAt_ = -1;
+  }
+  position_ = target_;
+}
+
 void BypassFade::set(bool bypassed, uint32_t at) noexcept {
   pending_ = bypassed;
   switchAt_ = at;

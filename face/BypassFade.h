@@ -14,6 +14,9 @@ class BypassFade {
   // blocks of up to `maxFrames`. Starts engaged (not bypassed), with silent delay lines.
   void prepare(uint32_t channels, uint32_t maxFrames, uint32_t latency, double sampleRate);
 
+  // [audio-thread] Silent delay lines and no fade, keeping the bypass where it is or is about to go: for a
+  // restart of processing, when the plug-in forgets its past too.
+  void reset() noexcept;
   // [audio-thread] Bypass on or off from frame `at` of the next block on (the fade starts there).
   void set(bool bypassed, uint32_t at) noexcept;
   bool bypassed() const { return switchAt_ >= 0 ? pending_ : target_ > 0.5; }

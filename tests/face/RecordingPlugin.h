@@ -12,6 +12,8 @@
 #include <clap/ext/timer-support.h>
 #include <clap/plugin-factory.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +65,7 @@ struct Plugin {
   uint32_t reportedLatency = 0;
   int activations = 0, starts = 0, stops = 0, processCalls = 0, mainThreadCalls = 0, timerTicks = 0;
   int misuses = 0;  // process while inactive or stopped, or with more frames than promised
+  double inputPeak = 0;  // of the last process call
   std::vector<Event> events;        // every input event of every process call and flush
   std::vector<uint32_t> blockSizes;  // frames of every process call
   std::vector<Event> editorQueue;   // pushed at the next process call or flush
@@ -125,6 +128,9 @@ struct Plugin {
 
   template <class T>
   void scale(T* const* in, uint32_t inChannels, T* const* out, uint32_t outChannels, uint32_t frames) {
+    inputPeak = 0;
+    for (uint32_t c = 0; c < inChannels; ++c)
+      for (uint32_t i = 0; i < frames; ++i) inputPeak = std::max<double>(inputPeak, std::abs(in[c][i]));
     for (uint32_t c = 0; c < outChannels; ++c)
       for (uint32_t i = 0; i < frames; ++i)
         out[c][i] = static_cast<T>(inChannels ? in[c < inChannels ? c : inChannels - 1][i] * values[0] : 0.0);
@@ -237,7 +243,9 @@ struct Plugin {
           char text[128];
           const double* v = of(p).values;
           const int n = std::snprintf(text, sizeof text, "%.17g %.17g %.17g", v[0], v[1], v[2]);
-          return s->write(s, text, n) == n;
+          for (int done = 0, k; done < n; done += k)
+            if ((k = static_cast<int>(s->write(s, text + done, n - done))) <= 0) return false;
+          return true;
         },
         [](const clap_plugin_t* p, const clap_istream_t* s) {
           char text[128] = {};
