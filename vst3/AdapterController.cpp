@@ -91,8 +91,8 @@ Vst::ParamValue PLUGIN_API Adapter::getParamNormalized(Vst::ParamID id) {
   const ParamEntry* entry = params_.find(id);
   if (!entry) return 0.0;
   if (entry->isBypass()) return block_.bypassed() ? 1.0 : 0.0;
+  // No lock: the plug-in reads its values atomically, and some hosts ask from their audio thread.
   double plain = 0.0;
-  Lock lock(mainMutex_);
   return client_ && client_->paramValue(id, plain) ? ParamTable::toNormalized(*entry, plain) : 0.0;
 }
 

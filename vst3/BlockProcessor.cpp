@@ -55,7 +55,7 @@ void BlockProcessor::prepare(const ParamTable& params, uint32_t inputChannels, u
   maxFrames_ = std::max<uint32_t>(maxFrames, 1);
   with64Bits_ = with64Bits;
   events_.reserve(MAX_EVENTS);
-  sent_.reserve(256);
+  sent_.reserve(1024);  // an editor sends a few events per mouse move; a block's worth never comes near
   editorEvents_.reserve(1024);
   inPort_.prepare(maxFrames_);
   outPort_.prepare(maxFrames_);

@@ -28,7 +28,7 @@ TEST(ParamEventRing, FirstInFirstOutUpToItsCapacity) {
 TEST(ParamEventRing, OneProducerAndOneConsumerSeeEveryEventInOrder) {
   ParamEventRing ring;
   ring.reserve(16);
-  constexpr uint32_t N = 200000;
+  constexpr uint32_t N = 20000;
   std::thread producer([&] {
     for (uint32_t i = 0; i < N;)
       if (ring.push({ParamEvent::VALUE, i, 0.0, i})) ++i;

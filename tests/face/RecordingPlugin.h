@@ -13,6 +13,7 @@
 #include <clap/plugin-factory.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +64,8 @@ struct Plugin {
   bool active = false, processing = false;
   uint32_t maxFrames = 0;
   uint32_t reportedLatency = 0;
-  int activations = 0, starts = 0, stops = 0, processCalls = 0, mainThreadCalls = 0, timerTicks = 0;
+  int activations = 0, starts = 0, stops = 0, processCalls = 0, timerTicks = 0;
+  std::atomic<int> mainThreadCalls{0};  // the face's relay calls from a thread of its own
   int misuses = 0;  // process while inactive or stopped, or with more frames than promised
   double inputPeak = 0;  // of the last process call
   std::vector<Event> events;        // every input event of every process call and flush

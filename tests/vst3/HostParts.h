@@ -1,76 +1,26 @@
 #pragma once
-// The pieces of a VST3 host the tests need to drive the VST3 face directly: parameter changes at sample offsets,
-// a memory stream that can fail part-way, a component handler that records, and a plug frame with a run loop
-// whose timers the test fires by hand. All live on the test's stack: reference counts are not kept.
+// The pieces of a VST3 host the tests need to drive the VST3 face directly: parameter changes at sample
+// offsets (the independent host's own), a memory stream that can fail part-way, a component handler that
+// records, and a plug frame with a run loop whose timers the test fires by hand. All live on the test's stack:
+// reference counts are not kept.
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
-#include <pluginterfaces/vst/ivstparameterchanges.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tools/vst3host/ParameterChanges.h"
+
 namespace r318test::vst3 {
 
 using namespace Steinberg;
 
-template <class First, class... Rest>
-struct OnStack : First, Rest... {
-  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
-    *obj = nullptr;
-    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid)) *obj = static_cast<First*>(this);
-    if (FUnknownPrivate::iidEqual(iid, First::iid)) *obj = static_cast<First*>(this);
-    ((FUnknownPrivate::iidEqual(iid, Rest::iid) ? *obj = static_cast<Rest*>(this) : nullptr), ...);
-    return *obj ? kResultOk : kNoInterface;
-  }
-  uint32 PLUGIN_API addRef() override { return 1; }
-  uint32 PLUGIN_API release() override { return 1; }
-};
-
-struct ValueQueue : OnStack<Vst::IParamValueQueue> {
-  Vst::ParamID id = 0;
-  std::vector<std::pair<int32, double>> points;
-  Vst::ParamID PLUGIN_API getParameterId() override { return id; }
-  int32 PLUGIN_API getPointCount() override { return static_cast<int32>(points.size()); }
-  tresult PLUGIN_API getPoint(int32 i, int32& offset, Vst::ParamValue& value) override {
-    if (i < 0 || i >= getPointCount()) return kResultFalse;
-    offset = points[i].first;
-    value = points[i].second;
-    return kResultOk;
-  }
-  tresult PLUGIN_API addPoint(int32 offset, Vst::ParamValue value, int32& index) override {
-    index = getPointCount();
-    points.emplace_back(offset, value);
-    return kResultOk;
-  }
-};
-
-struct ParamChanges : OnStack<Vst::IParameterChanges> {
-  std::vector<ValueQueue> queues;
-  // Adds a point to the queue of `id` (a new queue for a new id).
-  ParamChanges& add(Vst::ParamID id, int32 offset, double normalized) {
-    auto q = std::find_if(queues.begin(), queues.end(), [id](const ValueQueue& x) { return x.id == id; });
-    if (q == queues.end()) {
-      queues.emplace_back();
-      q = queues.end() - 1;
-      q->id = id;
-    }
-    q->points.emplace_back(offset, normalized);
-    return *this;
-  }
-  int32 PLUGIN_API getParameterCount() override { return static_cast<int32>(queues.size()); }
-  Vst::IParamValueQueue* PLUGIN_API getParameterData(int32 i) override {
-    return i >= 0 && i < getParameterCount() ? &queues[i] : nullptr;
-  }
-  Vst::IParamValueQueue* PLUGIN_API addParameterData(const Vst::ParamID& id, int32& index) override {
-    index = getParameterCount();
-    add(id, 0, 0).queues.back().points.clear();
-    return &queues.back();
-  }
-};
+using vst3host::OnStack;
+using vst3host::ParamChanges;
 
 // Reads and writes bytes in memory. Reads fail once `failAt` bytes have been read; `piece` caps every
 // read and write, as streams that move little at a time do.
