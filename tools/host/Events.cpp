@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "face/EventLists.h"
+
 namespace r318host {
 
 namespace {
@@ -25,14 +27,7 @@ InputEvents::InputEvents() {
 }
 
 InputEvents& InputEvents::paramValue(clap_id id, double value, uint32_t time) {
-  clap_event_param_value_t ev{};
-  ev.header = {sizeof ev, time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
-  ev.param_id = id;
-  ev.note_id = -1;
-  ev.port_index = -1;
-  ev.channel = -1;
-  ev.key = -1;
-  ev.value = value;
+  const clap_event_param_value_t ev = r318face::paramValueEvent(id, value, time);
   return raw(ev.header);
 }
 
