@@ -7,6 +7,8 @@
 #include <set>
 #include <stdexcept>
 
+#include <clap/ext/gui.h>
+
 #include "tools/host/r318host.h"
 
 namespace r318lv2bundle {
@@ -32,7 +34,7 @@ ParamFacts paramFacts(const r318host::Instance& inst, const clap_param_info_t& i
 void makeSymbolsUnique(std::vector<ParamFacts>& params) {
   std::set<std::string> taken;
   for (std::size_t i = 0; i < params.size(); ++i) {
-    if (!taken.insert(params[i].symbol).second) params[i].symbol += "_" + std::to_string(i);
+    if (!taken.insert(params[i].symbol).second) params[i].symbol.append(1, '_').append(std::to_string(i));
     taken.insert(params[i].symbol);
   }
 }
@@ -62,6 +64,8 @@ PluginFacts readFacts(const std::string& modulePath) {
     facts.params.push_back(paramFacts(inst, info));
   }
   makeSymbolsUnique(facts.params);
+  auto* gui = static_cast<const clap_plugin_gui_t*>(inst.extension(CLAP_EXT_GUI));
+  facts.hasEditor = gui && gui->is_api_supported(inst.plugin(), CLAP_WINDOW_API_X11, false);
   return facts;
 }
 

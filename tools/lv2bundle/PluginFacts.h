@@ -24,6 +24,7 @@ struct PluginFacts {
   std::string id, name, vendor, version, description;
   std::vector<std::string> features;
   std::vector<ParamFacts> params;  // in the order of the params extension, which is the order of the ports
+  bool hasEditor = false;          // an X11 editor to embed
 };
 
 // Throws std::runtime_error when the module cannot be loaded or offers no plug-in.

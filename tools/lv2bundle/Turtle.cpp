@@ -166,7 +166,7 @@ std::string plugin(const PluginFacts& facts, const Variant& v) {
     << "  lv2:microVersion " << micro << " ;\n"
     << "  lv2:optionalFeature " << iriList(r318lv2::PLUGIN_OPTIONAL_FEATURES) << " ;\n"
     << "  lv2:extensionData " << iriList(r318lv2::PLUGIN_EXTENSION_DATA) << " ;\n"
-    << "  ui:ui " << iri(r318lv2::editorUri(facts.id.c_str())) << " ;\n"
+    << (facts.hasEditor ? "  ui:ui " + iri(r318lv2::editorUri(facts.id.c_str())) + " ;\n" : "")
     << "  lv2:port " << ports(facts, layout) << " .\n\n";
   return t.str();
 }
@@ -191,14 +191,15 @@ std::string manifestTurtle(const PluginFacts& facts, const BundleFiles& files) {
   for (const Variant& v : r318lv2::VARIANTS)
     out += iri(r318lv2::pluginUri(facts.id.c_str(), v)) + "\n  a lv2:Plugin ;\n  lv2:binary " + iri(files.binary) +
            seeAlso;
-  out += iri(r318lv2::editorUri(facts.id.c_str())) + "\n  a ui:X11UI ;\n  lv2:binary " + iri(files.binary) + seeAlso;
+  if (facts.hasEditor)
+    out += iri(r318lv2::editorUri(facts.id.c_str())) + "\n  a ui:X11UI ;\n  lv2:binary " + iri(files.binary) + seeAlso;
   return out;
 }
 
 std::string descriptionTurtle(const PluginFacts& facts) {
   std::string out = PREFIXES + project(facts);
   for (const Variant& v : r318lv2::VARIANTS) out += plugin(facts, v);
-  return out + editor(facts);
+  return facts.hasEditor ? out + editor(facts) : out;
 }
 
 }  // namespace r318lv2bundle
