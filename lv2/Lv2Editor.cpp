@@ -70,6 +70,11 @@ bool Lv2Editor::open(LV2UI_Widget* widget) {
   if (!gui) return false;
 
   Lock lock(link_->mainThread);
+  // One editor per instance, as a CLAP plug-in has one: a second would share, and then close, the first's.
+  if (link_->attached) {
+    link_ = nullptr;
+    return false;
+  }
   ids_.resize(clap_->paramCount());
   for (uint32_t i = 0; i < ids_.size(); ++i) {
     clap_param_info_t info{};

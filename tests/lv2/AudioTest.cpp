@@ -110,6 +110,18 @@ INSTANTIATE_TEST_SUITE_P(Blocks, SoundsLikeTheClapFace,
                            return std::string(i.param.variant ? "Stereo" : "Mono") + std::to_string(i.param.block);
                          });
 
+// Hosts may give an output the buffer of its input: the sound is the same, through bypass and back.
+TEST(InPlace, SameSoundAsWithSeparateBuffers) {
+  const std::vector<Signal> in = input(2, 256 * 40);
+  const std::vector<Change> changes = {{256 * 10, 27, 0.0f}, {256 * 20, 27, 1.0f}};
+  Lv2Instance separate(1), shared(1, {.inPlace = true});
+  separate.activate();
+  shared.activate();
+  const std::vector<Signal> want = throughLv2(separate, in, 256, changes);
+  EXPECT_EQ(largestDifference(throughLv2(shared, in, 256, changes), want), 0.0);
+  EXPECT_GT(peak(want[1]), 0.05);
+}
+
 TEST(Bypass, CrossFadesToTheDryInputDelayedByTheLatency) {
   Lv2Instance lv2(0);
   lv2.activate();

@@ -224,5 +224,13 @@ TEST_P(Editor, SizeFollowsTheHostAtTheEditorsAspect) {
   EXPECT_EQ(host->sizes.back(), (std::pair{1200, 623}));
 }
 
+TEST_P(Editor, OneEditorPerRunningInstance) {
+  EditorHost second(dsp, GetParam());
+  if (GetParam())
+    EXPECT_EQ(second.ui, nullptr) << "the running instance has its editor already";
+  else
+    EXPECT_NE(second.ui, nullptr) << "a private instance of its own";
+}
+
 INSTANTIATE_TEST_SUITE_P(Instance, Editor, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Shared" : "Private"; });

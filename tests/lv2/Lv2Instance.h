@@ -25,11 +25,12 @@ class Lv2Instance {
     bool offerWorker = true;
     double rate = 48000.0;
     uint32_t maxFrames = 16384;  // longest block the test runs
+    bool inPlace = false;        // each output shares its input's buffer, as LV2 allows
   };
 
   explicit Lv2Instance(uint32_t variant) : Lv2Instance(variant, Options{}) {}
   Lv2Instance(uint32_t variant, Options o)
-      : layout{27, r318lv2::VARIANTS[variant].channels}, plugin_(r318lv2test::plugin(variant)) {
+      : layout{27, r318lv2::VARIANTS[variant].channels}, plugin_(r318lv2test::plugin(variant)), inPlace_(o.inPlace) {
     if (!plugin_) throw std::runtime_error("plug-in not found");
     schedule_.handle = this;
     schedule_.schedule_work = [](LV2_Worker_Schedule_Handle h, uint32_t, const void*) {
@@ -51,8 +52,7 @@ class Lv2Instance {
       lilv_port_get_range(plugin_, port, &def, nullptr, nullptr);
       if (def) controls[i] = lilv_node_as_float(def);
       lilv_node_free(def);
-      const bool isAudio = i >= layout.audioIn(0);
-      lilv_instance_connect_port(instance_, i, isAudio ? audio[i].data() : &controls[i]);
+      lilv_instance_connect_port(instance_, i, i < layout.audioIn(0) ? &controls[i] : audio[bufferOf(i)].data());
     }
     worker_ = static_cast<const LV2_Worker_Interface*>(lilv_instance_get_extension_data(instance_, LV2_WORKER__interface));
   }
@@ -97,7 +97,11 @@ class Lv2Instance {
       std::copy_n(in[c].begin() + pos, n, audio[layout.audioIn(c)].begin());
     run(n);
     for (uint32_t c = 0; c < layout.channels; ++c)
-      std::copy_n(audio[layout.audioOut(c)].begin(), n, out[c].begin() + pos);
+      std::copy_n(audio[bufferOf(layout.audioOut(c))].begin(), n, out[c].begin() + pos);
+  }
+  // The buffer an audio port is connected to.
+  uint32_t bufferOf(uint32_t port) const {
+    return inPlace_ && port >= layout.audioOut(0) ? port - layout.channels : port;
   }
 
   const r318lv2::PortLayout layout;
@@ -110,6 +114,7 @@ class Lv2Instance {
   static LV2_Worker_Status respond(LV2_Worker_Respond_Handle, uint32_t, const void*) { return LV2_WORKER_SUCCESS; }
 
   const LilvPlugin* plugin_;
+  const bool inPlace_;
   LilvInstance* instance_ = nullptr;
   LV2_Worker_Schedule schedule_{};
   LV2_Feature mapFeature_{}, workerFeature_{};
