@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "face/EntryUse.h"
 #include "lv2/Lv2Plugin.h"
+#include "lv2/OwnEntry.h"
 
 namespace r318lv2 {
 
@@ -59,7 +59,7 @@ bool Lv2Editor::open(LV2UI_Widget* widget) {
     clap_ = &running_->clap();
     link_ = &running_->editorLink();
   } else {
-    entryAcquired_ = r318face::acquireEntry(clap_entry, r318face::pathOfModuleHolding(&clap_entry).c_str());
+    entryAcquired_ = acquireOwnEntry();
     if (!entryAcquired_) return false;
     own_ = r318face::ClapClient::create(clap_entry, ownHost_);
     if (!own_) return false;
@@ -88,8 +88,7 @@ bool Lv2Editor::open(LV2UI_Widget* widget) {
   out_.reserve(EDITS_PER_TURN);
 
   r318face::ParamEvent stale;
-  while (link_->edits.pop(stale)) {
-  }
+  while (link_->edits.pop(stale)) continue;  // left by an editor before this one: sent, or no longer wanted
   link_->timers = &timers_;
   link_->attached = true;
   if (!gui->create(clap_->plugin(), CLAP_WINDOW_API_X11, false)) return false;
@@ -116,7 +115,7 @@ Lv2Editor::~Lv2Editor() {
     link_->attached = false;
   }
   own_.reset();
-  if (entryAcquired_) r318face::releaseEntry(clap_entry);
+  if (entryAcquired_) releaseOwnEntry();
 }
 
 void Lv2Editor::portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer) {

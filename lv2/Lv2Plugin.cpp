@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "face/EntryUse.h"
 #include "face/StateStreams.h"
+#include "lv2/OwnEntry.h"
 
 namespace r318lv2 {
 
@@ -39,7 +39,7 @@ Lv2Plugin::Lv2Plugin(const Variant& variant, double sampleRate, const LV2_Featur
       map_(static_cast<LV2_URID_Map*>(lv2_features_data(features, LV2_URID__map))) {}
 
 bool Lv2Plugin::prepare() {
-  entryAcquired_ = r318face::acquireEntry(clap_entry, r318face::pathOfModuleHolding(&clap_entry).c_str());
+  entryAcquired_ = acquireOwnEntry();
   if (!entryAcquired_) return false;
   clap_ = r318face::ClapClient::create(clap_entry, host_);
   if (!clap_ || !clap_->configureChannels(channels_, channels_)) return false;
@@ -68,7 +68,7 @@ Lv2Plugin::~Lv2Plugin() {
   // The request thread first, then the plug-in, then the entry it came from.
   calls_.reset();
   clap_.reset();
-  if (entryAcquired_) r318face::releaseEntry(clap_entry);
+  if (entryAcquired_) releaseOwnEntry();
 }
 
 void Lv2Plugin::connect(uint32_t port, void* data) noexcept {

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "face/EntryUse.h"
 #include "lv2/Lv2Plugin.h"
+#include "lv2/OwnEntry.h"
 #include "lv2/PluginDescriptors.h"
 
 namespace r318lv2 {
@@ -90,12 +90,11 @@ const void* extension_data(const char* uri) {
 // The id of the CLAP plug-in, read once through the entry, as a host would.
 std::string clapId() {
   std::string id;
-  const std::string path = r318face::pathOfModuleHolding(&clap_entry);
-  if (!r318face::acquireEntry(clap_entry, path.c_str())) return id;
+  if (!acquireOwnEntry()) return id;
   auto* factory = static_cast<const clap_plugin_factory_t*>(clap_entry.get_factory(CLAP_PLUGIN_FACTORY_ID));
   const clap_plugin_descriptor_t* d = factory ? factory->get_plugin_descriptor(factory, 0) : nullptr;
   if (d && d->id) id = d->id;
-  r318face::releaseEntry(clap_entry);
+  releaseOwnEntry();
   return id;
 }
 
