@@ -14,6 +14,17 @@ constexpr double Setting::*GLIDING[] = {
     &Setting::eqQ,     &Setting::eqFreq,  &Setting::reverb};
 
 constexpr double GLIDE_SNAP = 1e-4;  // closer than this, a control jumps to its target
+constexpr double IMPULSE_SECONDS = 0.25;  // the power stage's and the loudspeaker's responses have died away
+
+// Σ|h[n]| over the first n samples of a linear filter's impulse response: the most by which it can raise the
+// peak of a bounded input. Runs a cleared copy.
+template <class Filter>
+double worstCaseGain(Filter filter, int n) {
+    filter.clear();
+    double sum = 0;
+    for (int i = 0; i < n; ++i) sum += std::fabs(filter(i == 0 ? 1.0 : 0.0));
+    return sum;
+}
 
 PowerStageValues powerStageValues(Parts const& p) {
     return {p[131], p[132], p[133], p[134], p[135], p[136], p[137], p[138], p[139]};
@@ -36,6 +47,7 @@ void Amp::init(double rate_, int os_, Parts const& parts_, Setting const& settin
     speaker.design(fs, g12t::Params{});
     finishSpeakerFade();
     resampler.design(os);
+    designGuard();
     glideCount = 0;
     recoverHold = 0;
     std::fill(std::begin(meters), std::end(meters), 0.0);
@@ -80,8 +92,27 @@ void Amp::glideStep() {
     if (moved) core.apply(next);
 }
 
+// The guard tells a numerical blow-up from loud music. The circuit's output, the power stage's input, is driven
+// by op-amps and stays within their rails (under 8.3 V of the 13.5 V for every setting and input tried). The
+// stages behind it are fixed linear filters, and a filter leaves a bounded input at most Σ|h[n]| times larger.
+// So no setting, however loud and with the power stage linear, gives more than rails × Σ|h| of the power stage
+// × Σ|h| of the louder of output capacitor and loudspeaker × Σ|h| of the decimation filter: 7 to 13 times the
+// loudest output any setting was found to give. Beyond that, or not finite, the circuit has blown up.
+void Amp::designGuard() {
+    int const n = static_cast<int>(IMPULSE_SECONDS * rate * os);
+    double const behindPowerStage = std::max(worstCaseGain(power.outputFilter, n), worstCaseGain(speaker, n));
+    double decimation = 1;
+    if (os > 1) {
+        decimation = 0;
+        for (double h : resampler.fir) decimation += std::fabs(h);
+    }
+    double const loudest = parts[P_CLAMP_RAIL] * worstCaseGain(power.powerFilter, n) * behindPowerStage *
+                           decimation / DIGITAL_SCALE;
+    blowUp = std::max(BLOW_UP, loudest);
+}
+
 double Amp::guard(double y) {
-    if (std::fabs(y) < BLOW_UP) {
+    if (std::fabs(y) < blowUp) {
         if (recoverHold > 0) --recoverHold;
         return y;
     }

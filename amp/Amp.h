@@ -23,7 +23,7 @@ public:
     static constexpr int GLIDE_PERIOD = 64;       // host samples between glide steps
     static constexpr double GLIDE_TIME = 0.015;   // s, time constant of the glide
     static constexpr double SPEAKER_FADE = 0.02;  // s, full speaker cross-fade
-    static constexpr double BLOW_UP = 10.0;       // |output| at which the amplifier recovers
+    static constexpr double BLOW_UP = 10.0;       // |output| at which the amplifier recovers, at the least
     static constexpr double INPUT_LIMIT = 20.0;   // V
     static constexpr double DIGITAL_SCALE = 40.0; // speaker-terminal volts per unit of output
 
@@ -44,6 +44,7 @@ public:
     Oversampler resampler;   // firLength, fir, poly, history, ring and their positions
     Core settled;            // core right after init and settle, for recovery
     int recoverHold = 0;
+    double blowUp = BLOW_UP;  // |output| beyond anything the circuit can produce: a numerical blow-up
 
     // Builds and settles everything; the abort flag (may be null) cuts the settling short.
     void init(double rate, int os, Parts const& parts, Setting const& setting, std::atomic<bool> const* abort);
@@ -58,6 +59,7 @@ public:
 private:
     double inputVolts(float sample) const noexcept;
     void glideStep();
+    void designGuard();
     double guard(double y);
     void recover();
     void updateMeters(double const* o) noexcept;

@@ -68,6 +68,7 @@ bool pl_activate(const clap_plugin_t* plugin, double rate, uint32_t, uint32_t ma
   if (!std::isfinite(rate) || rate <= 0.0) return false;
   try {
     p->sampleRate = rate;
+    p->inputReference.prepare(rate);
     const int factor = p->wantedOversampling();
     p->prototype = buildAmp(rate, factor, nullptr);
     if (p->prototype) {

@@ -2,11 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
-#include "plugin/CLocale.h"
 
 namespace r318 {
 
@@ -55,15 +50,30 @@ const ParamDef PD[NUM_PARAMS] = {
 
 double clampToRange(int id, double v) { return std::max(std::min(v, PD[id].max), PD[id].min); }
 
+namespace {
+
+// Knob positions (0..1) of the EQ frequency's breakpoints and their frequencies in Hz.
+constexpr double EQ_D[] = {0.0, 0.28, 0.5, 0.72, 1.0};
+constexpr double EQ_F[] = {100.0, 200.0, 500.0, 1000.0, 5000.0};
+
+}  // namespace
+
 double eqFrequency(double value) {
-  static constexpr double D[] = {0.0, 0.28, 0.5, 0.72, 1.0};
-  static constexpr double F[] = {100.0, 200.0, 500.0, 1000.0, 5000.0};
   double d = value / 10.0;
   if (!(d > 0.0)) d = 0.0;
   if (d > 1.0) d = 1.0;
   int seg = 0;
-  while (seg < 3 && d > D[seg + 1]) ++seg;
-  return F[seg] * std::pow(F[seg + 1] / F[seg], (d - D[seg]) / (D[seg + 1] - D[seg]));
+  while (seg < 3 && d > EQ_D[seg + 1]) ++seg;
+  return EQ_F[seg] * std::pow(EQ_F[seg + 1] / EQ_F[seg], (d - EQ_D[seg]) / (EQ_D[seg + 1] - EQ_D[seg]));
+}
+
+double eqKnobForFrequency(double hz) {
+  if (!(hz > EQ_F[0])) return 0.0;
+  if (hz >= EQ_F[4]) return 10.0;
+  int seg = 0;
+  while (seg < 3 && hz > EQ_F[seg + 1]) ++seg;
+  const double along = std::log(hz / EQ_F[seg]) / std::log(EQ_F[seg + 1] / EQ_F[seg]);
+  return 10.0 * (EQ_D[seg] + (EQ_D[seg + 1] - EQ_D[seg]) * along);
 }
 
 int desiredOversampling(double value) {
@@ -71,55 +81,6 @@ int desiredOversampling(double value) {
   if (r < 1.0) return 1;
   if (r == 1.0) return 2;
   return 4;
-}
-
-namespace {
-
-// dBu of a peak level in millivolts, read as a sine: mV peak -> V RMS against 0.7745966692 V.
-double millivoltsToDbu(double mv) {
-  if (mv > 1e-6) return 20.0 * std::log10(mv / 1000.0 / 1.4142135623730951 / 0.7745966692);
-  return 20.0 * std::log10(9.128709292241653e-10);
-}
-
-int labelIndex(int id, double value) {
-  double r = std::round(value);
-  if (!(r >= 0.0)) return 0;
-  return static_cast<int>(std::min(r, static_cast<double>(PD[id].count - 1)));
-}
-
-}  // namespace
-
-void valueToText(int id, double value, char* buffer, std::size_t size) {
-  if (PD[id].labels) {
-    std::snprintf(buffer, size, "%s", PD[id].labels[labelIndex(id, value)]);
-    return;
-  }
-  CLocale c;
-  switch (id) {
-    case P_OUTPUT_LEVEL: std::snprintf(buffer, size, "%+.1f dB", value); break;
-    case P_INSTRUMENT_LEVEL:
-      std::snprintf(buffer, size, "%.0f mV (%+.1f dBu)", value, millivoltsToDbu(value));
-      break;
-    case P_EQ_LEVEL: std::snprintf(buffer, size, "%+.1f", value); break;
-    case P_EQ_FREQ: std::snprintf(buffer, size, "%.1f (%.0f Hz)", value, eqFrequency(value)); break;
-    default: std::snprintf(buffer, size, "%.1f", value); break;
-  }
-}
-
-double leadingNumber(const char* text, const char** end) {
-  CLocale c;
-  char* stop = nullptr;
-  double v = std::strtod(text, &stop);
-  if (end) *end = stop;
-  return v;
-}
-
-double textToValue(int id, const char* text) {
-  for (int i = 0; i < PD[id].count; ++i) {
-    const char* label = PD[id].labels[i];
-    if (std::strncmp(text, label, std::strlen(label)) == 0) return i;
-  }
-  return leadingNumber(text);
 }
 
 }  // namespace r318

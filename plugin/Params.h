@@ -30,6 +30,8 @@ double clampToRange(int id, double v);
 
 // Centre frequency in Hz of the EQ for a knob value 0..10 (logarithmic between fixed breakpoints).
 double eqFrequency(double value);
+// Its inverse: the knob value 0..10 for a frequency, the nearest end outside 100..5000 Hz.
+double eqKnobForFrequency(double hz);
 
 // Oversampling factor (1, 2 or 4) for a value of the oversampling parameter.
 int desiredOversampling(double value);
@@ -37,7 +39,7 @@ int desiredOversampling(double value);
 // Value to display text, truncated to `size` bytes including the terminator (like snprintf).
 void valueToText(int id, double value, char* buffer, std::size_t size);
 
-// Display text (or a label prefix, or a leading number) to value; not clamped.
+// Display text (or a label prefix, or a leading number, or a figure with its unit) to value; not clamped.
 double textToValue(int id, const char* text);
 
 // Locale-independent number parsing: the floating-point number at the start of `text`, 0 when none.

@@ -17,9 +17,13 @@ void storeValue(Plugin& p, int id, double v) {
   p.valuesChanged = true;
 }
 
+const clap_host_params_t* hostParams(const Plugin& p) {
+  if (!p.host || !p.host->get_extension) return nullptr;
+  return static_cast<const clap_host_params_t*>(p.host->get_extension(p.host, CLAP_EXT_PARAMS));
+}
+
 void requestFlush(const Plugin& p) {
-  if (!p.host || !p.host->get_extension) return;
-  auto* params = static_cast<const clap_host_params_t*>(p.host->get_extension(p.host, CLAP_EXT_PARAMS));
+  const clap_host_params_t* params = hostParams(p);
   if (params && params->request_flush) params->request_flush(p.host);
 }
 
@@ -128,6 +132,11 @@ void emit_gui(Plugin& p, const clap_output_events_t* out) {
     else
       pushGesture(out, e.param, e.kind == GuiEv::GESTURE_BEGIN);
   }
+}
+
+void announceValues(const Plugin& p) {
+  const clap_host_params_t* params = hostParams(p);
+  if (params && params->rescan) params->rescan(p.host, CLAP_PARAM_RESCAN_VALUES);
 }
 
 double Plugin::readValue(int id) const { return id >= 0 && id < NUM_PARAMS ? value(id) : 0.0; }

@@ -15,6 +15,7 @@
 #include <clap/plugin.h>
 #include <clap/process.h>
 
+#include "amp/InputReference.h"
 #include "plugin/Params.h"
 
 struct _XDisplay;  // Xlib's Display, owned by the editor
@@ -69,6 +70,7 @@ struct Plugin {
   // --- audio-thread hand-over and switch-over state
   std::atomic<double> inputPeak{0.0};         // running input peak of the automatic reference; state id 999
   std::atomic<bool> peakResetRequested{false};
+  InputReference inputReference;              // audio thread: the reference in force and its judgement of jumps
   std::atomic<AmpPair*> retiredPairs{nullptr};  // audio -> main thread, popped only as a whole
   AmpPair* incomingPair = nullptr;            // audio thread: rebuilt pair waiting for its fade-out
   int fadeLength = 0;
@@ -171,11 +173,13 @@ void ask_main(Plugin& p);
 void apply_events(Plugin& p, const clap_input_events_t* in);
 // Queued editor edits out to the host; dropped when `out` is null. [audio-thread, or main-thread when inactive]
 void emit_gui(Plugin& p, const clap_output_events_t* out);
+// Tells the host that values changed without events of its own (a state was loaded). [main-thread]
+void announceValues(const Plugin& p);
 // Takes over a rebuilt amplifier pair: fade out, swap, fade in. [audio-thread & active]
 void handOver(Plugin& p);
 // Starts a raised-cosine fade of `seconds` (direction -1 out, +1 in) with `hold` muted samples first.
 void startFade(Plugin& p, int direction, double seconds, int hold);
-// Zeros every channel of every output buffer, 32-bit when present, else 64-bit.
+// Zeros every channel of every output buffer, 32-bit when present, else 64-bit, and marks them constant.
 void zeroOut(const clap_process_t* process);
 
 }  // namespace r318

@@ -21,7 +21,8 @@ bool ap_get(const clap_plugin_t* plugin, uint32_t index, bool isInput, clap_audi
   std::memset(info, 0, sizeof *info);
   info->id = 0;
   std::snprintf(info->name, sizeof info->name, "%s", isInput ? "Input" : "Output");
-  info->flags = CLAP_AUDIO_PORT_IS_MAIN;
+  // The loop converts 64-bit buffers itself, so hosts that mix in double need not convert twice.
+  info->flags = CLAP_AUDIO_PORT_IS_MAIN | CLAP_AUDIO_PORT_SUPPORTS_64BITS | CLAP_AUDIO_PORT_PREFERS_64BITS;
   info->channel_count = static_cast<uint32_t>(channels);
   info->port_type = channels == 1 ? CLAP_PORT_MONO : CLAP_PORT_STEREO;
   info->in_place_pair = CLAP_INVALID_ID;

@@ -1,7 +1,7 @@
 // The process callback: once per host block, parameters in, editor edits out, a rebuilt amplifier taken
 // over, changes applied (stepped ones behind a short fade), input scaled, amplifiers run, output level,
 // meters and idle state published. Everything here runs on the audio thread and allocates nothing in the
-// steady state.
+// steady state. Silent outputs are marked constant, and an idle instance tells the host it may sleep.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,7 +19,6 @@ constexpr double SILENT_INPUT = 1e-6;
 constexpr double SILENT_OUTPUT = 3e-4;
 constexpr double IDLE_SECONDS = 2.0;
 constexpr double MIRROR_TOLERANCE = 1e-7;
-constexpr double MAX_INPUT_PEAK = 1000.0;
 constexpr int SWITCH_HOLD = 30;  // muted samples after the switch sample
 // Stepped controls that change the circuit and are switched behind a fade (not 20, 25, 26).
 constexpr int FADED_SWITCHES[] = {P_A_FAT, P_A_BRIGHT, P_CHANNEL, P_B_FAT, P_B_BRIGHT, P_INPUT_JACK,
@@ -56,9 +55,11 @@ struct Block {
   float* s1 = nullptr;
 };
 
+// A pause in the host's calls means a new start: the amplifier resets. Not while idle or counting down to
+// idle, when the host was told it may stop calling (a host's sleep is no gap).
 void gapCheck(Plugin& p, const Block& b) {
   const int64_t last = p.lastProcessTime;
-  if (last == 0 || p.idle) return;
+  if (last == 0 || p.idle || p.silentSamples > 0) return;
   const double gap = (steadyNanos() - last) * 1e-9;
   if (gap > std::max(3.0 * b.frames / p.sampleRate, 0.2)) p.resetRequested = true;
 }
@@ -143,18 +144,23 @@ double peakOf(const float* s, int n) {
   return peak;
 }
 
-// Scales the loudest input seen so far to 1.0, the instrument level the amplifier expects.
+// Scales the loudest input of the playing so far to 1.0, the instrument level the amplifier expects; a spike
+// that does not last leaves the reference where the playing put it.
 void automaticReference(Plugin& p, Block& b) {
-  if (p.peakResetRequested.exchange(false)) p.inputPeak = 0.0;
-  double peak = p.inputPeak;
+  InputReference& reference = p.inputReference;
+  if (p.peakResetRequested.exchange(false)) {
+    p.inputPeak = 0.0;
+    reference.restart(0.0);
+  }
+  const double shared = p.inputPeak;
+  if (shared != reference.settled()) reference.restart(shared);  // a state was loaded
   for (int i = 0; i < b.frames; ++i) {
-    const double a = b.stereo ? std::fmax(std::fabs(b.s0[i]), std::fabs(b.s1[i])) : std::fabs(b.s0[i]);
-    if (std::isfinite(a) && a > peak) peak = std::min(a, MAX_INPUT_PEAK);
-    const double gain = peak < 0.01 ? 100.0 : 1.0 / peak;
+    reference.listen(b.stereo ? std::fmax(std::fabs(b.s0[i]), std::fabs(b.s1[i])) : std::fabs(b.s0[i]));
+    const double gain = reference.gain();
     b.s0[i] = static_cast<float>(b.s0[i] * gain);
     if (b.stereo) b.s1[i] = static_cast<float>(b.s1[i] * gain);
   }
-  p.inputPeak = peak;
+  p.inputPeak = reference.settled();
 }
 
 void runRange(Plugin& p, const Block& b, int start, int n) {
@@ -245,14 +251,32 @@ void writeOutput(const Block& b) {
     writeChannels(out.data64, out.channel_count, b);
 }
 
-void zeroFirstOutput(const Block& b) {
-  const clap_audio_buffer_t& out = b.process->audio_outputs[0];
-  for (uint32_t k = 0; k < out.channel_count; ++k) {
-    if (out.data32 && out.data32[k])
-      std::fill_n(out.data32[k], b.frames, 0.0f);
-    else if (!out.data32 && out.data64 && out.data64[k])
-      std::fill_n(out.data64[k], b.frames, 0.0);
+bool allZero(const float* s, int n) {
+  for (int i = 0; i < n; ++i)
+    if (s[i] != 0.0f) return false;
+  return true;
+}
+
+// Marks the output channels that are silent throughout, so that hosts may skip them (bit k: channel k).
+void markSilentChannels(const Block& b) {
+  clap_audio_buffer_t& out = b.process->audio_outputs[0];
+  const bool zero[2] = {allZero(b.s0, b.frames), b.stereo && allZero(b.s1, b.frames)};
+  uint64_t mask = 0;
+  for (uint32_t k = 0; k < std::min<uint32_t>(out.channel_count, 64); ++k)
+    if (zero[k == 1 && b.stereo ? 1 : 0]) mask |= uint64_t{1} << k;
+  out.constant_mask = mask;
+}
+
+// Zeros `frames` samples of every channel of `out`, 32-bit when present, else 64-bit, and marks them constant.
+void zeroBuffer(clap_audio_buffer_t& out, uint32_t frames) {
+  for (uint32_t c = 0; c < out.channel_count; ++c) {
+    if (out.data32) {
+      if (out.data32[c]) std::fill_n(out.data32[c], frames, 0.0f);
+    } else if (out.data64 && out.data64[c]) {
+      std::fill_n(out.data64[c], frames, 0.0);
+    }
   }
+  out.constant_mask = out.channel_count >= 64 ? ~uint64_t{0} : (uint64_t{1} << out.channel_count) - 1;
 }
 
 void publishMeters(Plugin& p, const Block& b) {
@@ -280,16 +304,23 @@ void detectIdle(Plugin& p, const Block& b) {
   }
 }
 
-void processBlock(Plugin& p, const clap_process_t* process) {
+// What the host may do after this block: sleep once idle (until input or events come), stop calling a
+// quiet output while counting down to idle, else carry on.
+clap_process_status statusOf(const Plugin& p) {
+  if (p.idle) return CLAP_PROCESS_SLEEP;
+  return p.silentSamples > 0 ? CLAP_PROCESS_CONTINUE_IF_NOT_QUIET : CLAP_PROCESS_CONTINUE;
+}
+
+clap_process_status processBlock(Plugin& p, const clap_process_t* process) {
   apply_events(p, process->in_events);
   emit_gui(p, process->out_events);
   if (!p.amp[0] || process->audio_inputs_count == 0 || process->audio_outputs_count == 0 ||
       !process->audio_inputs || !process->audio_outputs) {
     zeroOut(process);
-    return;
+    return CLAP_PROCESS_CONTINUE;
   }
   const int frames = static_cast<int>(process->frames_count);
-  if (frames <= 0) return;
+  if (frames <= 0) return CLAP_PROCESS_CONTINUE;
   if (p.scratch[0].size() < static_cast<std::size_t>(frames))
     for (auto& s : p.scratch) s.assign(static_cast<std::size_t>(frames) + 16, 0.0f);
 
@@ -311,8 +342,8 @@ void processBlock(Plugin& p, const clap_process_t* process) {
     p.silentSamples = 0;
   }
   if (p.idle) {
-    zeroFirstOutput(b);
-    return;
+    zeroBuffer(process->audio_outputs[0], process->frames_count);
+    return CLAP_PROCESS_SLEEP;
   }
   if (p.value(P_INPUT_REFERENCE) < 0.5) automaticReference(p, b);
   runAmplifiers(p, b);
@@ -322,8 +353,10 @@ void processBlock(Plugin& p, const clap_process_t* process) {
   b.outputPeak = b.stereo ? std::max(peakOf(b.s0, frames), peakOf(b.s1, frames)) : peakOf(b.s0, frames);
   outputGainAndFades(p, b);
   writeOutput(b);
+  markSilentChannels(b);
   publishMeters(p, b);
   detectIdle(p, b);
+  return statusOf(p);
 }
 
 }  // namespace
@@ -346,16 +379,8 @@ void DelayLine::run(float* buf, int n) noexcept {
 
 void zeroOut(const clap_process_t* process) {
   if (!process->audio_outputs) return;
-  for (uint32_t b = 0; b < process->audio_outputs_count; ++b) {
-    const clap_audio_buffer_t& out = process->audio_outputs[b];
-    for (uint32_t c = 0; c < out.channel_count; ++c) {
-      if (out.data32) {
-        if (out.data32[c]) std::fill_n(out.data32[c], process->frames_count, 0.0f);
-      } else if (out.data64 && out.data64[c]) {
-        std::fill_n(out.data64[c], process->frames_count, 0.0);
-      }
-    }
-  }
+  for (uint32_t b = 0; b < process->audio_outputs_count; ++b)
+    zeroBuffer(process->audio_outputs[b], process->frames_count);
 }
 
 // [audio-thread & active]
@@ -363,13 +388,14 @@ clap_process_status pl_process(const clap_plugin_t* plugin, const clap_process_t
   if (!process) return CLAP_PROCESS_CONTINUE;
   Plugin& p = *Plugin::from(plugin);
   DenormalGuard guard;
+  clap_process_status status = CLAP_PROCESS_CONTINUE;
   try {
-    processBlock(p, process);
+    status = processBlock(p, process);
   } catch (...) {
     zeroOut(process);
   }
   p.lastProcessTime = steadyNanos();
-  return CLAP_PROCESS_CONTINUE;
+  return status;
 }
 
 }  // namespace r318

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "amp/InputReference.h"
 #include "plugin/CLocale.h"
 #include "plugin/Extensions.h"
 #include "plugin/Plugin.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr int PEAK_ID = 999;
 constexpr std::size_t MAX_STATE = 65536;
-constexpr double MAX_PEAK = 1000.0;
+constexpr double MAX_PEAK = InputReference::MAX_PEAK;  // a loaded peak is capped as the running one
 
 // [main-thread]
 bool st_save(const clap_plugin_t* plugin, const clap_ostream_t* stream) {
@@ -75,13 +76,8 @@ void applyLine(Plugin& p, const Line& l, bool seen[NUM_PARAMS]) {
   }
 }
 
-// [main-thread]
-bool st_load(const clap_plugin_t* plugin, const clap_istream_t* stream) {
-  if (!stream || !stream->read) return false;
-  Plugin& p = *Plugin::from(plugin);
-  std::string text;
-  if (!readAll(stream, text)) return false;
-
+// Applies every line of `text`; ids it does not name take their defaults.
+void applyText(Plugin& p, const std::string& text) {
   bool seen[NUM_PARAMS] = {};
   p.inputPeak = 0.0;
   std::size_t start = 0;
@@ -97,8 +93,27 @@ bool st_load(const clap_plugin_t* plugin, const clap_istream_t* stream) {
     // States from before the automatic reference existed keep the fixed reference they were made with.
     p.values[id].store(id == P_INPUT_REFERENCE ? 1.0 : PD[id].def);
   }
+}
+
+// [main-thread]
+bool st_load(const clap_plugin_t* plugin, const clap_istream_t* stream) {
+  if (!stream || !stream->read) return false;
+  Plugin& p = *Plugin::from(plugin);
+  std::string text;
+  if (!readAll(stream, text)) return false;
+
+  double before[NUM_PARAMS];
+  for (int id = 0; id < NUM_PARAMS; ++id) before[id] = p.value(id);
+  applyText(p, text);
   p.valuesChanged = true;
   if (p.active && p.wantedOversampling() != p.activeOversampling) ask_main(p);
+  // Hosts cache parameter values; a load that changed any of them must say so.
+  for (int id = 0; id < NUM_PARAMS; ++id) {
+    if (p.value(id) != before[id]) {
+      announceValues(p);
+      break;
+    }
+  }
   return true;
 }
 

@@ -50,14 +50,19 @@ TEST(AmpCache, AbortDuringTheBuildReturnsNullQuicklyAndCachesNothing) {
     auto const abortedAt = Clock::now();
     abort = true;
     EXPECT_EQ(pending.get(), nullptr);
-    EXPECT_LT(secondsSince(abortedAt), 0.2);  // at most 2048 circuit samples after the flag
+    double const abortLatency = secondsSince(abortedAt);
 
     std::atomic<bool> alreadySet{true};
     EXPECT_EQ(r318::newAmp(rate, 4, &alreadySet), nullptr);
 
+    auto const buildStart = Clock::now();
     std::unique_ptr<r318::Amp> built = r318::newAmp(rate, 4, nullptr);  // the key was not poisoned
+    double const fullBuild = secondsSince(buildStart);
     ASSERT_TRUE(built);
     EXPECT_TRUE(built->valid);
+    // At most 2048 of the build's ~190,000 settling samples after the flag: judged against the full build on
+    // the same machine, so a loaded machine or a sanitizer build slows both alike.
+    EXPECT_LT(abortLatency, fullBuild / 10) << "full build " << fullBuild << " s";
 }
 
 TEST(AmpCache, FactorBelowOneSharesTheKeyOfOne) {

@@ -1,5 +1,5 @@
 // The complete amplifier: latency of the resampling, input handling, glide, speaker switch, power clipping,
-// blow-up recovery and deep copies.
+// blow-up recovery (and none for loud music) and deep copies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -166,29 +166,70 @@ TEST(Amp, PowerClippingBoundsThePowerStageOnlyWhenOn) {
     }
 }
 
-// A NaN in the circuit's state mutes that sample, restores the settled core and output resumes; a second
-// blow-up within 100 ms only mutes, until the hold has run out.
-TEST(Amp, BlowUpRecoversOnceEvery100ms) {
-    r318::Amp a = settled(1);
-    std::vector<float> const in = tone(12000, 0.2, 220);
-    int const hold = static_cast<int>(0.1 * RATE);
-    std::vector<float> out(in.size());
-    for (int i = 0; i < 12000; ++i) {
-        if (i == 1000 || i == 2000) a.core.runner.x[0] = NAN;
-        float s = in[i];
-        a.process(&s, 1);
-        out[i] = s;
-        if (i == 1000) {
-            EXPECT_EQ(a.recoverHold, hold - 1);
+// The loudest legal settings, with the power amplifier linear and the instrument at its peak: far beyond the
+// clipping amplifier's 0.78 full scale, but music, so not one sample is muted and the circuit is never reset.
+TEST(Amp, LoudLegalSettingsPlayOnWithThePowerAmpLinear) {
+    struct Case { const char* name; r318::Setting setting; double inputGain; bool speaker; };
+    r318::Setting hotB;
+    hotB.channelB = true;
+    hotB.gainB = hotB.masterB = hotB.eqLevel = 1;  // gain 10, master 10, EQ level +5
+    r318::Setting loudA;
+    loudA.volumeA = 1;
+    for (Case const& c : {Case{"B gain, master and EQ level up", hotB, 0.1, false},
+                          Case{"A volume 10 at 5000 mV", loudA, 5.0, false},
+                          Case{"A volume 10 at 5000 mV into the speaker", loudA, 5.0, true}}) {
+        r318::Amp a = settled(2);
+        a.setting = c.setting;
+        a.core.apply(c.setting);
+        a.powerClip = false;
+        a.inputGain = c.inputGain;
+        a.speakerOn = c.speaker;
+        a.finishSpeakerFade();
+        std::vector<float> const in = tone(24000, 1.0, 110);
+        int recovering = 0, muted = 0;  // blocks in a recovery's hold, samples at exactly zero
+        double loudest = 0;
+        for (int pos = 0; pos < 24000; pos += 64) {
+            std::vector<float> block(in.begin() + pos, in.begin() + pos + 64);
+            a.process(block.data(), 64);
+            recovering += a.recoverHold > 0;
+            for (float y : block) {
+                muted += pos > 0 && y == 0.0f;
+                loudest = std::max(loudest, static_cast<double>(std::fabs(y)));
+            }
         }
+        EXPECT_EQ(recovering, 0) << c.name;
+        EXPECT_EQ(muted, 0) << c.name;
+        EXPECT_GT(loudest, r318::Amp::BLOW_UP) << c.name << ": no longer a test of loud music";
     }
-    EXPECT_EQ(out[1000], 0.0f);
-    EXPECT_NE(out[1001], 0.0f);
-    EXPECT_NE(out[1999], 0.0f);
-    for (int i = 2000; i < 1000 + hold; ++i) ASSERT_EQ(out[i], 0.0f) << i;  // poisoned, but no new recovery yet
-    EXPECT_EQ(out[1000 + hold], 0.0f);                                       // the second recovery
-    EXPECT_GT(peak(out, 1000 + hold + 1), 0.01);
-    for (float v : out) ASSERT_TRUE(std::isfinite(v));
+}
+
+// A NaN in the circuit's state mutes that sample, restores the settled core and output resumes; a second
+// blow-up within 100 ms only mutes, until the hold has run out. So with the power amplifier linear, too.
+TEST(Amp, BlowUpRecoversOnceEvery100ms) {
+    for (bool clip : {true, false}) {
+        r318::Amp a = settled(1);
+        a.powerClip = clip;
+        std::vector<float> const in = tone(12000, 0.2, 220);
+        int const hold = static_cast<int>(0.1 * RATE);
+        std::vector<float> out(in.size());
+        for (int i = 0; i < 12000; ++i) {
+            if (i == 1000 || i == 2000) a.core.runner.x[0] = NAN;
+            float s = in[i];
+            a.process(&s, 1);
+            out[i] = s;
+            if (i == 1000) {
+                EXPECT_EQ(a.recoverHold, hold - 1) << clip;
+            }
+        }
+        EXPECT_EQ(out[1000], 0.0f) << clip;
+        EXPECT_NE(out[1001], 0.0f) << clip;
+        EXPECT_NE(out[1999], 0.0f) << clip;
+        // Poisoned, but no new recovery until the hold has run out; then the second one.
+        for (int i = 2000; i < 1000 + hold; ++i) ASSERT_EQ(out[i], 0.0f) << clip << ", " << i;
+        EXPECT_EQ(out[1000 + hold], 0.0f) << clip;
+        EXPECT_GT(peak(out, 1000 + hold + 1), 0.01) << clip;
+        for (float v : out) ASSERT_TRUE(std::isfinite(v)) << clip;
+    }
 }
 
 TEST(Amp, CopyRunsBitIdenticallyToItsSource) {

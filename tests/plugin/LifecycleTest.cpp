@@ -41,11 +41,12 @@ TEST_F(Lifecycle, SurvivesMissingListsAndBuffers) {
   inst->startProcessing();
   AudioBuffer in(2, 256), out(2, 256);
   r318host::Block b{256, &in, &out, nullptr, nullptr};
-  EXPECT_EQ(inst->process(b), CLAP_PROCESS_CONTINUE);
+  EXPECT_EQ(inst->process(b), CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);  // silent input: counting down to idle
   b.input = nullptr;
   out.fill(1);
   EXPECT_EQ(inst->process(b), CLAP_PROCESS_CONTINUE);
   EXPECT_TRUE(allZero(out));
+  EXPECT_EQ(out.constantMask(), 3u);
   EXPECT_EQ(inst->process(r318host::Block{256, &in, nullptr}), CLAP_PROCESS_CONTINUE);
   EXPECT_EQ(plugin()->process(plugin(), nullptr), CLAP_PROCESS_CONTINUE);
   inst->stopProcessing();

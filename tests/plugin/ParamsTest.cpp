@@ -147,18 +147,67 @@ TEST_F(Params, TextToValue) {
   EXPECT_FALSE(inst->parse(0, "inf", v));
 }
 
-TEST_F(Params, TextRoundTripsForEveryLabelAndDisplayedValue) {
+// What a host shows, typed back, is the same setting: value -> text -> value -> text gives the same text,
+// and the value read back lies within the display's rounding of the first. Dense enough to hit every
+// rounding boundary of the bracketed figures.
+TEST_F(Params, TextRoundTripIsStableOverADenseScan) {
+  constexpr int STEPS = 100000;
   for (clap_id id = 0; id < 27; ++id) {
     clap_param_info_t info{};
     inst->params->get_info(plugin(), id, &info);
-    const double step = info.flags & CLAP_PARAM_IS_STEPPED ? 1.0 : (info.max_value - info.min_value) / 8;
-    for (double x = info.min_value; x <= info.max_value; x += step) {
-      double back = -1;
-      ASSERT_TRUE(inst->parse(id, inst->text(id, x), back));
-      const double shown = id == 19 ? 0.5 : 0.05;  // the instrument level is shown in whole millivolts
-      EXPECT_NEAR(back, x, shown + 1e-9) << info.name << " " << inst->text(id, x);
+    const bool stepped = info.flags & CLAP_PARAM_IS_STEPPED;
+    // The value read back lies in the interval that prints as the first text's leading figure: within half
+    // its last digit of a lone figure's value, within that interval's width of a value with two figures.
+    const double shown = stepped ? 0.5 : id == 19 ? 1.0 : id == 16 ? 0.1 : 0.05;
+    for (int i = 0; i <= STEPS; ++i) {
+      const double x = info.min_value + (info.max_value - info.min_value) * i / STEPS;
+      const std::string text = inst->text(id, x);
+      double back = NAN, again = NAN;
+      ASSERT_TRUE(inst->parse(id, text, back)) << text;
+      const std::string retyped = inst->text(id, back);
+      ASSERT_TRUE(inst->parse(id, retyped, again));
+      ASSERT_EQ(retyped, text) << info.name << ": " << x << " -> " << back;
+      ASSERT_EQ(again, back) << info.name << ": " << text;
+      ASSERT_NEAR(back, x, shown + 1e-9) << info.name << ": " << text;
     }
   }
+}
+
+// A figure typed with its unit sets that frequency or level; both figures of a shown text are honoured
+// while they agree, and the leading one counts when they do not.
+TEST_F(Params, FiguresWithUnits) {
+  const struct {
+    clap_id id;
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {16, "893 Hz", "6.8 (893 Hz)"},
+      {16, "893hz", "6.8 (893 Hz)"},
+      {16, " 1.5 kHz", "7.9 (1500 Hz)"},
+      {16, "50 Hz", "0.0 (100 Hz)"},
+      {16, "9000 Hz", "10.0 (5000 Hz)"},
+      {16, "0.4 (111 Hz)", "0.4 (111 Hz)"},
+      {16, "0.4 (110 Hz)", "0.4 (110 Hz)"},
+      {16, "5.0 (1000 Hz)", "5.0 (500 Hz)"},  // the figures disagree: the knob position counts
+      {16, "7", "7.0 (939 Hz)"},
+      {16, "893", "893.0 (5000 Hz)"},  // no unit: a knob position, unclamped like any number
+      {19, "-17.1 dBu", "153 mV (-17.1 dBu)"},
+      {19, "+4 DBU", "1736 mV (+4.0 dBu)"},
+      {19, "152 mV (-17.1 dBu)", "152 mV (-17.1 dBu)"},
+      {19, "152 mV (-17.2 dBu)", "152 mV (-17.2 dBu)"},
+      {19, "250 mV (-9.0 dBu)", "250 mV (-12.8 dBu)"},
+      {19, "1095 mV (-0.0 dBu)", "1095 mV (-0.0 dBu)"},
+      {19, "1095 mV (+0.0 dBu)", "1095 mV (+0.0 dBu)"},
+      {19, "-17.1 dB", "-17 mV (-180.8 dBu)"},  // dB is no level: a number of millivolts
+  };
+  for (const auto& c : cases) {
+    double v = NAN;
+    ASSERT_TRUE(inst->parse(c.id, c.typed, v)) << c.typed;
+    EXPECT_EQ(inst->text(c.id, v), c.shown) << c.typed << " -> " << v;
+  }
+  double v = 0;
+  EXPECT_FALSE(inst->parse(16, "inf Hz", v));
+  EXPECT_FALSE(inst->parse(19, "nan dBu", v));
 }
 
 TEST_F(Params, HostEventsAreClampedAndFiltered) {

@@ -35,7 +35,8 @@ TEST_F(Ports, OneStereoMainPortEachWay) {
     clap_audio_port_info_t info = port(input);
     EXPECT_EQ(info.id, 0u);
     EXPECT_STREQ(info.name, input ? "Input" : "Output");
-    EXPECT_EQ(info.flags, CLAP_AUDIO_PORT_IS_MAIN);
+    EXPECT_EQ(info.flags,
+              CLAP_AUDIO_PORT_IS_MAIN | CLAP_AUDIO_PORT_SUPPORTS_64BITS | CLAP_AUDIO_PORT_PREFERS_64BITS);
     EXPECT_EQ(info.channel_count, 2u);
     EXPECT_STREQ(info.port_type, "stereo");
     EXPECT_EQ(info.in_place_pair, CLAP_INVALID_ID);

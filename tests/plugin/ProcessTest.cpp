@@ -1,5 +1,6 @@
 // The processing loop: latency, input reference, output level, fades around stepped changes, idle,
-// stereo economy and the gap check.
+// stereo economy, the gap check, 64-bit buffers, and what the host is told about silence.
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -53,6 +54,45 @@ TEST_F(Process, AutomaticReferenceScalesByTheRunningPeak) {
   p.resetPeak();
   runMono(sine(256, 100, 0.02));
   EXPECT_NEAR(p.inputPeak, 0.02, 1e-6);
+}
+
+// Live playing with a glitch in it: the reference stays the playing's, and a few milliseconds on the output is
+// what it would have been without the glitch. A state loaded afterwards sets the reference the next block uses.
+TEST_F(Process, GlitchWhilePlayingLeavesTheReferenceAndTheSound) {
+  ACTIVATE_OR_SKIP();
+  const Signal clean = sine(9600, 196, 0.3);
+  const std::size_t at = 4800, settle = 240;  // 5 ms
+  auto play = [](const Signal& in) {
+    r318host::Host host;
+    r318host::Instance instance(r318::createPlugin(host.clap()), host);
+    EXPECT_TRUE(instance.activate(48000, 1, 4096));
+    Signal out(in.size());
+    for (std::size_t pos = 0; pos < in.size(); pos += 256) {
+      const std::size_t n = std::min<std::size_t>(256, in.size() - pos);
+      r318host::AudioBuffer bin(1, n), bout(1, n);
+      for (std::size_t i = 0; i < n; ++i) bin.set(0, i, in[pos + i]);
+      instance.process(bin, bout);
+      std::copy_n(bout.channel32(0), n, out.begin() + pos);
+    }
+    return std::make_pair(out, r318::Plugin::from(instance.plugin())->inputPeak.load());
+  };
+  const auto [expected, playingPeak] = play(clean);
+  float loudest = 0;
+  for (float y : expected) loudest = std::max(loudest, std::fabs(y));
+  for (const Signal& glitch : {Signal{1e30f}, Signal{1e6f, -1e6f, 1e6f, -1e6f}}) {
+    Signal in = clean;
+    std::copy(glitch.begin(), glitch.end(), in.begin() + at);
+    const auto [out, peak] = play(in);
+    EXPECT_EQ(peak, playingPeak) << glitch[0];
+    for (std::size_t i = 0; i < at; ++i) ASSERT_EQ(out[i], expected[i]) << glitch[0] << ", sample " << i;
+    for (std::size_t i = at + settle; i < in.size(); ++i)
+      ASSERT_NEAR(out[i], expected[i], 0.01 * loudest) << glitch[0] << ", sample " << i;
+  }
+
+  runMono(clean);
+  ASSERT_TRUE(inst.load("25=0\n999=0.8\n"));
+  runMono(sine(256, 196, 0.1));
+  EXPECT_EQ(p.inputPeak, 0.8);
 }
 
 TEST_F(Process, OutputLevelStartsAtTargetThenGlides) {
@@ -207,4 +247,90 @@ TEST_F(Process, GapRestartAndResetStartFromRest) {
     breakOff();
     EXPECT_EQ(runMono(in, 512), freshOut) << what;
   }
+}
+
+// 64-bit buffers, in any mix with 32-bit ones and mono or stereo, carry exactly the signal of 32-bit ones.
+TEST_F(Process, SixtyFourBitBuffersCarryTheSameSignal) {
+  using Format = r318host::AudioBuffer::Format;
+  ACTIVATE_OR_SKIP();
+  const struct {
+    Format in, out;
+    uint32_t inChannels, outChannels;
+  } cases[] = {{Format::F64, Format::F64, 2, 2},
+               {Format::F32, Format::F64, 1, 2},
+               {Format::F64, Format::F32, 2, 1},
+               {Format::F64, Format::F64, 1, 1}};
+  const Signal left = sine(4096, 150, 0.5), right = sine(4096, 160, 0.4);
+  for (const auto& c : cases) {
+    r318host::Host h1, h2;
+    r318host::Instance wide(r318::createPlugin(h1.clap()), h1), narrow(r318::createPlugin(h2.clap()), h2);
+    ASSERT_TRUE(wide.activate(48000, 1, 256));
+    ASSERT_TRUE(narrow.activate(48000, 1, 256));
+    for (uint32_t pos = 0; pos < 4096; pos += 256) {
+      r318host::AudioBuffer win(c.inChannels, 256, c.in), wout(c.outChannels, 256, c.out);
+      r318host::AudioBuffer nin(c.inChannels, 256), nout(c.outChannels, 256);
+      for (uint32_t i = 0; i < 256; ++i)
+        for (uint32_t ch = 0; ch < c.inChannels; ++ch)
+          win.set(ch, i, (ch ? right : left)[pos + i]), nin.set(ch, i, (ch ? right : left)[pos + i]);
+      wide.process(win, wout);
+      narrow.process(nin, nout);
+      for (uint32_t ch = 0; ch < c.outChannels; ++ch)
+        for (uint32_t i = 0; i < 256; ++i) ASSERT_EQ(wout.sample(ch, i), nout.sample(ch, i)) << ch << " " << pos + i;
+    }
+  }
+}
+
+// Once idle the host may stop calling; before that, while the output is near silent, it may stop calling a
+// quiet track. Silent outputs are marked constant; input wakes the instance at once, and a host's pause
+// during the count-down to idle is no gap that resets the amplifier.
+TEST_F(Process, TellsTheHostWhenItMaySleep) {
+  using Format = r318host::AudioBuffer::Format;
+  ACTIVATE_OR_SKIP();
+  r318host::AudioBuffer in(2, 512), out(2, 512, Format::F64);
+  auto block = [&](double level) {
+    for (uint32_t c = 0; c < 2; ++c)
+      for (uint32_t i = 0; i < 512; ++i) in.set(c, i, level * std::sin(i * 0.05));
+    out.clap()->constant_mask = ~uint64_t{0};  // whatever the host left there
+    const clap_process_status s = inst.process(r318host::Block{512, &in, &out, events.clap()});
+    events.clear();
+    return s;
+  };
+  for (int b = 0; b < 8; ++b) {
+    ASSERT_EQ(block(0.5), CLAP_PROCESS_CONTINUE);
+    ASSERT_EQ(out.constantMask(), 0u);
+  }
+
+  // Silence: the tail rings (continue), falls below the idle threshold (continue if not quiet) and after
+  // two seconds of that the instance sleeps; its output is then exact zeros, marked constant.
+  std::vector<clap_process_status> statuses;
+  bool paused = false;
+  while (statuses.size() < 400 && (statuses.empty() || statuses.back() != CLAP_PROCESS_SLEEP)) {
+    statuses.push_back(block(0.0));
+    if (statuses.back() == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET && !paused) {
+      const int64_t counted = p.silentSamples;  // a host that takes the offer here makes no gap
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      statuses.push_back(block(0.0));
+      ASSERT_EQ(p.silentSamples, counted + 512);
+      paused = true;
+    }
+  }
+  ASSERT_EQ(statuses.back(), CLAP_PROCESS_SLEEP);
+  EXPECT_TRUE(paused);
+  EXPECT_TRUE(p.idle);
+  const auto stage = [](clap_process_status s) {
+    return s == CLAP_PROCESS_CONTINUE ? 0 : s == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET ? 1 : 2;
+  };
+  EXPECT_TRUE(std::is_sorted(statuses.begin(), statuses.end(), [&](auto a, auto b) { return stage(a) < stage(b); }));
+  EXPECT_GE(std::count(statuses.begin(), statuses.end(), CLAP_PROCESS_CONTINUE_IF_NOT_QUIET), 2 * 48000 / 512);
+  EXPECT_EQ(block(0.0), CLAP_PROCESS_SLEEP);
+  EXPECT_EQ(out.constantMask(), 3u);
+  for (uint32_t i = 0; i < 512; ++i) ASSERT_EQ(out.channel64(0)[i], 0.0) << i;
+
+  // An event alone leaves it asleep with the change applied; input wakes it in the same block.
+  events.paramValue(r318::P_CHANNEL, 1);
+  EXPECT_EQ(block(0.0), CLAP_PROCESS_SLEEP);
+  EXPECT_EQ(p.appliedValues[r318::P_CHANNEL], 1);
+  EXPECT_EQ(block(1e-5), CLAP_PROCESS_CONTINUE);
+  EXPECT_FALSE(p.idle);
+  EXPECT_EQ(out.constantMask(), 0u);
 }

@@ -150,6 +150,26 @@ TEST_F(State, RandomBytesLoadWithinRanges) {
   }
 }
 
+TEST_F(State, LoadThatChangesValuesAsksTheHostToRescanThem) {
+  ASSERT_TRUE(load(DEFAULT_STATE));  // what a fresh instance holds: nothing changes
+  EXPECT_EQ(host.rescanRequests, 0);
+  std::string volume = DEFAULT_STATE;
+  volume.replace(0, 3, "0=7");
+  ASSERT_TRUE(load(volume));
+  EXPECT_EQ(host.rescanRequests, 1);
+  EXPECT_EQ(host.rescanFlags, CLAP_PARAM_RESCAN_VALUES);
+  EXPECT_FALSE(load("0=2\n" + std::string(65536, ' ')));  // refused: nothing changed
+  ASSERT_TRUE(load("999=0.5\n" + volume.substr(0, volume.find("999="))));  // only the input peak differs
+  EXPECT_EQ(host.rescanRequests, 1);
+  ASSERT_TRUE(load(""));  // the empty state: defaults with the fixed reference
+  EXPECT_EQ(host.rescanRequests, 2);
+
+  r318host::Host bare({.offerParams = false});
+  r318host::Instance other(module(), bare);
+  EXPECT_TRUE(other.load(volume));
+  EXPECT_EQ(other.value(0), 7);
+}
+
 TEST_F(State, NullStreamsAreRefused) {
   EXPECT_FALSE(inst->state->save(plugin(), nullptr));
   EXPECT_FALSE(inst->state->load(plugin(), nullptr));

@@ -1,12 +1,18 @@
 #pragma once
 // Helpers for the end-to-end tests: run `r318` and read or write WAV files in a scratch folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sndfile.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace r318test {
@@ -49,6 +55,82 @@ inline RunResult run(const std::string& program, const std::vector<std::string>&
   std::filesystem::remove(err);
   return r;
 }
+
+// Starts words[0] (searched in PATH when it has no "/") with the arguments that follow, standard input from
+// /dev/null and the outputs into the files `out` and `err`; the process id, or -1. The process gets SIGTERM
+// when the test process dies, so that no server or player outlives a crashed test.
+inline pid_t spawn(std::vector<std::string> words, const std::string& out, const std::string& err) {
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t const pid = ::fork();
+  if (pid != 0) return pid;
+  // The child: only calls that are safe between fork and exec.
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  int const in = ::open("/dev/null", O_RDONLY);
+  int const o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int const e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(126);
+  ::execvp(argv[0], argv.data());
+  ::_exit(127);
+}
+
+// The program running in the background, its output going to files in the scratch folder. Killed if it is
+// still running when dropped.
+class Background {
+ public:
+  Background(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& scratch,
+             const std::string& tag)
+      : out_(scratch / (tag + ".stdout")), err_(scratch / (tag + ".stderr")) {
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), args.begin(), args.end());
+    pid_ = spawn(words, out_.string(), err_.string());
+  }
+  ~Background() {
+    if (pid_ <= 0 || exited_) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+
+  void signal(int sig) const {
+    if (pid_ > 0 && !exited_) ::kill(pid_, sig);
+  }
+  // The exit code once the program has ended within `seconds`; -1 when it has not, or died of a signal.
+  int wait(double seconds) {
+    auto const end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (pid_ > 0 && !exited_) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      } else if (std::chrono::steady_clock::now() > end) {
+        return -1;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    return code_;
+  }
+  // Waits until standard output contains `text`; false when the program ends or `seconds` pass first.
+  bool waitForOutput(const std::string& text, double seconds) {
+    auto const end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (out().find(text) == std::string::npos) {
+      if (wait(0) != -1 || std::chrono::steady_clock::now() > end) return out().find(text) != std::string::npos;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+  std::string out() const { return slurp(out_); }
+  std::string err() const { return slurp(err_); }
+
+ private:
+  std::filesystem::path out_, err_;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int code_ = -1;
+};
 
 struct Wav {
   int channels = 0, rate = 0, format = 0;

@@ -251,6 +251,38 @@ TEST_F(RenderCommand, QuietOpeningStaysQuietUnderTheAutomaticReference) {
   EXPECT_LT(quiet, 0.25 * loud) << "the opening was scaled up to the level of the loud part";
 }
 
+// A glitch in the file (a spike no guitar makes, a NaN, an infinity, a burst of a few samples) does not
+// become the reference for the whole file: the render is the clean file's, exactly up to the glitch (less the
+// 31 samples by which the aligned output looks ahead) and from a few milliseconds after it within 1 % of the
+// peak. (Where the tail falls below the end threshold may move by a few samples.)
+TEST_F(RenderCommand, GlitchesInTheFileChangeOnlyTheMillisecondsAfterThem) {
+  Wav const take = guitarTake(0.3);
+  Wav clean{1, RATE, take.format, std::vector<float>(take.frames())};
+  for (size_t i = 0; i < clean.samples.size(); ++i) clean.samples[i] = take.samples[2 * i];
+  size_t const at = RATE / 5, settle = RATE / 200;  // the glitch at 200 ms, compared again 5 ms later
+  auto renderOf = [&](const Wav& in) {
+    writeWav(path("in.wav"), in);
+    auto const r = render({path("in.wav"), path("out.wav")}, R318_CLAP);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return readWav(path("out.wav")).samples;
+  };
+  std::vector<float> const expected = renderOf(clean);
+  float peak = 0;
+  for (float s : expected) peak = std::max(peak, std::fabs(s));
+  if (peak == 0) GTEST_SKIP() << "the module renders silence in this build";
+  struct Case { const char* name; std::vector<float> glitch; };
+  for (const auto& c : {Case{"1e30", {1e30f}}, Case{"NaN", {NAN}}, Case{"infinity", {INFINITY}},
+                        Case{"1e6 burst", {1e6f, -1e6f, 1e6f, -1e6f}}}) {
+    Wav in = clean;
+    std::copy(c.glitch.begin(), c.glitch.end(), in.samples.begin() + at);
+    std::vector<float> const out = renderOf(in);
+    ASSERT_GE(out.size(), clean.samples.size()) << c.name;
+    for (size_t i = 0; i + 31 < at; ++i) ASSERT_EQ(out[i], expected[i]) << c.name << ", sample " << i;  // latency
+    for (size_t i = at + settle; i < clean.samples.size(); ++i)
+      ASSERT_NEAR(out[i], expected[i], 0.01f * peak) << c.name << ", sample " << i;
+  }
+}
+
 TEST_F(RenderCommand, PluginStatesAndParameterNames) {
   writeWav(path("mono.wav"), material(1, 4800));
   std::FILE* f = std::fopen(path("state.txt").c_str(), "w");

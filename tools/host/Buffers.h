@@ -27,6 +27,8 @@ class AudioBuffer {
   void fill(double v);
 
   clap_audio_buffer_t* clap() { return &buffer_; }
+  // Channels the plug-in marked constant in its last process call (bit c: channel c).
+  uint64_t constantMask() const { return buffer_.constant_mask; }
 
  private:
   uint32_t channels_, frames_;

@@ -1,6 +1,7 @@
 #pragma once
 // The host side of CLAP: a clap_host_t whose services record what the plug-in asked for.
-// Offers "clap.params" (request_flush, rescan, clear) and "clap.timer-support"; each can be withheld.
+// Offers "clap.params" (request_flush, rescan, clear), "clap.timer-support" and "clap.gui" (the editor's
+// requests to the host); each can be withheld. A host that serves the requests takes them from here.
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -15,6 +16,15 @@ class Host {
   struct Options {
     bool offerParams = true;
     bool offerTimer = true;
+    bool offerGui = true;
+  };
+  // The editor's latest requests; each is taken once by the host's main loop.
+  struct GuiRequests {
+    bool resize = false;
+    uint32_t width = 0, height = 0;
+    bool hintsChanged = false;
+    bool closed = false;
+    bool destroyed = false;  // closed with was_destroyed: the host must call the GUI's destroy
   };
   struct Timer {
     clap_id id;
@@ -36,16 +46,23 @@ class Host {
   std::atomic<int> flushRequests{0};
   std::atomic<int> restartRequests{0};
   std::atomic<int> processRequests{0};
+  std::atomic<int> rescanRequests{0};
+  std::atomic<uint32_t> rescanFlags{0};  // every flag any rescan asked for
 
   // Timers currently registered, and how many were unregistered.
   std::vector<Timer> timers() const;
   int unregisteredTimers() const;
+
+  // The editor's requests since the last call (any thread).
+  GuiRequests takeGuiRequests();
 
  private:
   static Host& of(const clap_host_t* h) { return *static_cast<Host*>(h->host_data); }
   static const void* getExtension(const clap_host_t* h, const char* id);
   static bool registerTimer(const clap_host_t* h, uint32_t periodMs, clap_id* id);
   static bool unregisterTimer(const clap_host_t* h, clap_id id);
+  static bool requestResize(const clap_host_t* h, uint32_t width, uint32_t height);
+  static void guiClosed(const clap_host_t* h, bool wasDestroyed);
 
   Options options_;
   clap_host_t host_{};
@@ -54,6 +71,8 @@ class Host {
   std::vector<Timer> timers_;
   int unregistered_ = 0;
   clap_id nextTimerId_ = 1;
+  std::mutex guiMutex_;
+  GuiRequests gui_;
 };
 
 }  // namespace r318host

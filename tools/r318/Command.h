@@ -26,6 +26,9 @@ struct Registration {
   Registration(std::string name, std::string usage, std::string summary, CommandFn run);
 };
 
+// True when "-h" or "--help" is among a command's arguments.
+bool asksForHelp(const Args& args);
+
 // The module r318 drives by default: next to the tool in the build tree, else the installed ones.
 std::string defaultModulePath();
 

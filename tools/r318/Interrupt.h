@@ -1,11 +1,12 @@
 #pragma once
-// Ctrl-C and SIGTERM during a long render: the render stops between blocks and cleans up after itself instead
-// of dying with a temporary file left behind.
+// Ctrl-C, SIGTERM and a closed terminal (SIGHUP) during a long render or while playing live: the command stops
+// at its next step and cleans up after itself (no temporary file left behind, the settings saved) instead of
+// dying on the spot.
 namespace r318cli {
 
-// Installs the handlers for SIGINT and SIGTERM.
+// Installs the handlers for SIGINT, SIGTERM and SIGHUP.
 void catchInterrupts();
-// True once either signal has arrived.
+// True once one of them has arrived.
 bool interruptRequested();
 
 }  // namespace r318cli

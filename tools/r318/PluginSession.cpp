@@ -3,18 +3,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "plugin/ClapCompat.h"
+#include "tools/r318/StateFile.h"
 
 namespace r318cli {
 namespace {
 
 constexpr int MAX_LABELS = 256;
-constexpr std::streamsize MAX_STATE_FILE = 1 << 20;  // far above any state; the plug-in sets its own limit
-constexpr const char* PEAK_LINE = "999=";             // the state's line for the input reference's peak
+constexpr const char* PEAK_LINE = "999=";  // the state's line for the input reference's peak
 
 std::vector<ParamEntry> describeParams(const r318host::Instance& inst) {
   std::vector<ParamEntry> out;
@@ -35,18 +33,6 @@ std::vector<ParamEntry> describeParams(const r318host::Instance& inst) {
     out.push_back(std::move(p));
   }
   return out;
-}
-
-std::string readSmallFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CliError(path + ": cannot read the state file");
-  std::string data;
-  data.resize(static_cast<size_t>(MAX_STATE_FILE) + 1);
-  in.read(data.data(), MAX_STATE_FILE + 1);
-  if (in.bad()) throw CliError(path + ": cannot read the state file");
-  data.resize(static_cast<size_t>(in.gcount()));
-  if (static_cast<std::streamsize>(data.size()) > MAX_STATE_FILE) throw CliError(path + ": too large for a state");
-  return data;
 }
 
 // The state text with its peak line set to `peak`, or unchanged when it already holds a positive peak.
@@ -94,10 +80,17 @@ std::vector<ParamSetting> PluginSession::resolve(const std::vector<std::string>&
   });
 }
 
-void PluginSession::loadStateFile(const std::string& path) {
-  std::string const data = readSmallFile(path);
-  if (!instance_->state) throw CliError("the plug-in has no saved state to load " + path + " into");
-  if (!instance_->load(data)) throw CliError(path + ": the plug-in refused this state");
+void PluginSession::loadStateFile(const std::string& path) { loadState(readStateFile(path), path); }
+
+void PluginSession::loadState(const std::string& text, const std::string& origin) {
+  if (!instance_->state) throw CliError("the plug-in has no saved state to load " + origin + " into");
+  if (!instance_->load(text)) throw CliError(origin + ": the plug-in refused this state");
+}
+
+std::optional<std::string> PluginSession::saveState() {
+  std::string text;
+  if (!instance_->state || !instance_->save(text)) return std::nullopt;
+  return text;
 }
 
 void PluginSession::seedInputPeak(double peak) {
@@ -116,22 +109,22 @@ void PluginSession::setParameters(const std::vector<ParamSetting>& settings) {
   instance_->flush(events.clap(), r318host::discardingOutputEvents());
 }
 
-void PluginSession::configurePorts(int channels) {
+void PluginSession::configurePorts(int inputChannels, int outputChannels) {
   auto const* ports = static_cast<const clap_plugin_configurable_audio_ports_t*>(
       instance_->extension(CLAP_EXT_CONFIGURABLE_AUDIO_PORTS));
   if (!ports)
     ports = static_cast<const clap_plugin_configurable_audio_ports_t*>(
         instance_->extension(CLAP_EXT_CONFIGURABLE_AUDIO_PORTS_COMPAT));
   if (!ports) return;  // the plug-in takes whatever channel counts the buffers carry
-  const char* type = channels == 1 ? CLAP_PORT_MONO : CLAP_PORT_STEREO;
+  auto const typeOf = [](int channels) { return channels == 1 ? CLAP_PORT_MONO : CLAP_PORT_STEREO; };
   clap_audio_port_configuration_request_t const requests[2] = {
-      {true, 0, static_cast<uint32_t>(channels), type, nullptr},
-      {false, 0, static_cast<uint32_t>(channels), type, nullptr}};
+      {true, 0, static_cast<uint32_t>(inputChannels), typeOf(inputChannels), nullptr},
+      {false, 0, static_cast<uint32_t>(outputChannels), typeOf(outputChannels), nullptr}};
   ports->apply_configuration(instance_->plugin(), requests, 2);
 }
 
 void PluginSession::activate(double rate, int channels, uint32_t blockFrames) {
-  configurePorts(channels);
+  configurePorts(channels, channels);
   channels_ = channels;
   blockFrames_ = blockFrames;
   in_ = std::make_unique<r318host::AudioBuffer>(channels, blockFrames);

@@ -3,6 +3,7 @@
 // load a saved state, set parameters (a flush while inactive), configure the port channel counts, activate at
 // the material's rate, start processing, and run fixed-size blocks of non-interleaved float audio.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,22 @@ class PluginSession {
   // NAME=VALUE arguments checked against the catalogue (throws CliError), using the plug-in's text-to-value.
   std::vector<ParamSetting> resolve(const std::vector<std::string>& assignments) const;
 
+  // The instance and its host, for hosts that drive more than offline blocks (the live player).
+  r318host::Instance& instance() { return *instance_; }
+  r318host::Host& host() { return host_; }
+
   // [main-thread & !active]
   void loadStateFile(const std::string& path);
+  // Loads a state text; `origin` names it in the error thrown when the plug-in refuses it.
+  void loadState(const std::string& text, const std::string& origin);
+  // [main-thread] The current state text, or nullopt when the plug-in keeps none or fails to write it.
+  std::optional<std::string> saveState();
   // Tells the automatic input reference the peak of the material ahead, unless the state already carries one.
   void seedInputPeak(double peak);
   void setParameters(const std::vector<ParamSetting>& settings);
   void activate(double rate, int channels, uint32_t blockFrames);
+  // Asks for these channel counts on the main ports, when the plug-in lets the host choose them.
+  void configurePorts(int inputChannels, int outputChannels);
 
   // [active]
   uint32_t latency() const { return latency_; }
@@ -43,8 +54,6 @@ class PluginSession {
   void process();
 
  private:
-  void configurePorts(int channels);
-
   std::shared_ptr<const r318host::Module> module_;
   r318host::Host host_;
   std::unique_ptr<r318host::Instance> instance_;

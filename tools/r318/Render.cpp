@@ -26,11 +26,10 @@ constexpr const char* HELP =
     "  --plugin FILE   the CLAP module to use (default: the one built with this program)\n";
 
 int runRender(const Args& args) {
-  for (const auto& a : args)
-    if (a == "-h" || a == "--help") {
-      std::printf("usage: r318 %s\n\n%s", USAGE, HELP);
-      return 0;
-    }
+  if (asksForHelp(args)) {
+    std::printf("usage: r318 %s\n\n%s", USAGE, HELP);
+    return 0;
+  }
   RenderOptions const o = parseRenderOptions(args);
   RenderJob job{o.input, o.output, o.plugin.empty() ? defaultModulePath() : o.plugin, o.params, o.stateFile,
                 o.block, o.format};

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "tools/r318/ArgCursor.h"
+
 namespace r318cli {
 namespace {
 
@@ -13,24 +15,6 @@ int parseBlock(const std::string& text) {
   return value;
 }
 
-// Walks the arguments; an option's value is the rest of the same argument ("--block=64", "-pName=1") or the
-// next argument.
-class ArgCursor {
- public:
-  explicit ArgCursor(const std::vector<std::string>& args) : args_(args) {}
-  bool done() const { return next_ >= args_.size(); }
-  const std::string& take() { return args_[next_++]; }
-  std::string valueOf(const std::string& option, const std::string& attached) {
-    if (!attached.empty()) return attached;
-    if (done()) throw CliError(option + " needs a value");
-    return take();
-  }
-
- private:
-  const std::vector<std::string>& args_;
-  size_t next_ = 0;
-};
-
 }  // namespace
 
 RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
@@ -39,36 +23,27 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
   ArgCursor cursor(args);
   bool optionsEnded = false;
   while (!cursor.done()) {
-    std::string const arg = cursor.take();
-    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-      files.push_back(arg);
+    ArgCursor::Arg const arg = cursor.take();
+    if (optionsEnded || arg.text.empty() || arg.text[0] != '-' || arg.text == "-") {
+      files.push_back(arg.text);
       continue;
     }
-    if (arg == "--") {
+    if (arg.text == "--") {
       optionsEnded = true;
       continue;
     }
-    std::string name = arg, attached;
-    if (arg.rfind("-p", 0) == 0 && arg.size() > 2 && arg[1] == 'p') {
-      name = "-p";
-      attached = arg.substr(2);
-    } else if (auto const eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      attached = arg.substr(eq + 1);
-      if (attached.empty()) throw CliError(name + " needs a value");
-    }
-    if (name == "-p" || name == "--param")
-      o.params.push_back(cursor.valueOf(name, attached));
-    else if (name == "--state")
-      o.stateFile = cursor.valueOf(name, attached);
-    else if (name == "--block")
-      o.block = parseBlock(cursor.valueOf(name, attached));
-    else if (name == "--format")
-      o.format = parseSampleFormat(cursor.valueOf(name, attached));
-    else if (name == "--plugin")
-      o.plugin = cursor.valueOf(name, attached);
+    if (arg.name == "-p" || arg.name == "--param")
+      o.params.push_back(cursor.valueOf(arg));
+    else if (arg.name == "--state")
+      o.stateFile = cursor.valueOf(arg);
+    else if (arg.name == "--block")
+      o.block = parseBlock(cursor.valueOf(arg));
+    else if (arg.name == "--format")
+      o.format = parseSampleFormat(cursor.valueOf(arg));
+    else if (arg.name == "--plugin")
+      o.plugin = cursor.valueOf(arg);
     else
-      throw CliError("unknown option " + arg);
+      throw CliError("unknown option " + arg.text);
   }
   if (files.size() != 2)
     throw CliError("render needs an input and an output file (r318 render IN.wav OUT.wav [options]), got " +

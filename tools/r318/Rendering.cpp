@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "amp/InputReference.h"
 #include "tools/r318/PluginSession.h"
 
 namespace r318cli {
@@ -11,16 +12,22 @@ namespace {
 
 constexpr int64_t CHUNK_FRAMES = 65536;  // file reads and writes go in pieces of this size
 
-// The loudest finite sample of the whole file; the reader is rewound afterwards.
+// The reference the plug-in's automatic input reference would hold after hearing the whole file: its loudest
+// playing, with spikes judged exactly as the plug-in judges them. The reader is rewound afterwards.
 double filePeak(WavReader& reader) {
   int const channels = reader.info().channels;
   std::vector<float> chunk(static_cast<size_t>(CHUNK_FRAMES * channels));
-  double peak = 0;
+  r318::InputReference reference;
+  reference.prepare(reader.info().rate);
   for (int64_t got; (got = reader.read(chunk.data(), CHUNK_FRAMES)) > 0;)
-    for (int64_t i = 0; i < got * channels; ++i)
-      if (std::isfinite(chunk[i])) peak = std::max(peak, static_cast<double>(std::fabs(chunk[i])));
+    for (int64_t f = 0; f < got; ++f) {
+      float const* frame = chunk.data() + f * channels;
+      double level = 0;
+      for (int c = 0; c < channels; ++c) level = std::fmax(level, std::fabs(frame[c]));
+      reference.listen(level);
+    }
   reader.rewind();
-  return peak;
+  return reference.settled();
 }
 
 // Feeds the plug-in's input blocks from the file, then silence once the file has ended.

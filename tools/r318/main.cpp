@@ -33,6 +33,10 @@ std::vector<Command> commands() {
   return out;
 }
 
+bool asksForHelp(const Args& args) {
+  return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "-h" || a == "--help"; });
+}
+
 std::string defaultModulePath() {
   namespace fs = std::filesystem;
   std::error_code ec;
