@@ -1,0 +1,126 @@
+#pragma once
+// One plug-in instance driven through lilv as an LV2 host drives it: every port connected to a buffer of its
+// own, the features a typical host passes (urid:map, and the worker when offered, whose requests are served
+// right after each run as a host's worker thread would between runs), and helpers for blocks of audio.
+#include <gtest/gtest.h>
+
+#include <lilv/lilv.h>
+#include <lv2/worker/worker.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "lv2/PortLayout.h"
+#include "tests/lv2/LilvWorld.h"
+
+namespace r318lv2test {
+
+using Signal = std::vector<float>;
+
+class Lv2Instance {
+ public:
+  struct Options {
+    bool offerMap = true;
+    bool offerWorker = true;
+    double rate = 48000.0;
+    uint32_t maxFrames = 16384;  // longest block the test runs
+    bool inPlace = false;        // each output shares its input's buffer, as LV2 allows
+  };
+
+  explicit Lv2Instance(uint32_t variant) : Lv2Instance(variant, Options{}) {}
+  Lv2Instance(uint32_t variant, Options o)
+      : layout{27, r318lv2::VARIANTS[variant].channels}, plugin_(r318lv2test::plugin(variant)), inPlace_(o.inPlace) {
+    if (!plugin_) throw std::runtime_error("plug-in not found");
+    schedule_.handle = this;
+    schedule_.schedule_work = [](LV2_Worker_Schedule_Handle h, uint32_t, const void*) {
+      ++static_cast<Lv2Instance*>(h)->scheduled;
+      return LV2_WORKER_SUCCESS;
+    };
+    mapFeature_ = {LV2_URID__map, urids().lv2Map()};
+    workerFeature_ = {LV2_WORKER__schedule, &schedule_};
+    if (o.offerMap) features_.push_back(&mapFeature_);
+    if (o.offerWorker) features_.push_back(&workerFeature_);
+    features_.push_back(nullptr);
+    instance_ = lilv_plugin_instantiate(plugin_, o.rate, features_.data());
+    if (!instance_) throw std::runtime_error("instantiation failed");
+    controls.assign(layout.count(), 0.0f);
+    audio.assign(layout.count(), Signal(o.maxFrames, 0.0f));
+    for (uint32_t i = 0; i < layout.count(); ++i) {
+      const LilvPort* port = lilv_plugin_get_port_by_index(plugin_, i);
+      LilvNode* def = nullptr;
+      lilv_port_get_range(plugin_, port, &def, nullptr, nullptr);
+      if (def) controls[i] = lilv_node_as_float(def);
+      lilv_node_free(def);
+      lilv_instance_connect_port(instance_, i, i < layout.audioIn(0) ? &controls[i] : audio[bufferOf(i)].data());
+    }
+    worker_ = static_cast<const LV2_Worker_Interface*>(lilv_instance_get_extension_data(instance_, LV2_WORKER__interface));
+  }
+  ~Lv2Instance() {
+    if (active_) lilv_instance_deactivate(instance_);
+    lilv_instance_free(instance_);
+  }
+  Lv2Instance(const Lv2Instance&) = delete;
+  Lv2Instance& operator=(const Lv2Instance&) = delete;
+
+  LilvInstance* get() const { return instance_; }
+  const LilvPlugin* plugin() const { return plugin_; }
+  void activate() {
+    lilv_instance_activate(instance_);
+    active_ = true;
+  }
+  void deactivate() {
+    lilv_instance_deactivate(instance_);
+    active_ = false;
+  }
+  // One run, then the worker requests it made.
+  void run(uint32_t frames) {
+    lilv_instance_run(instance_, frames);
+    for (; scheduled > 0; --scheduled) {
+      static const char TOKEN = 0;
+      if (!worker_) continue;
+      worker_->work(lilv_instance_get_handle(instance_), respond, nullptr, 1, &TOKEN);
+      ++worked;
+    }
+  }
+  // Runs `in` (one signal per input channel) in blocks of `block` frames; returns the output channels.
+  std::vector<Signal> process(const std::vector<Signal>& in, uint32_t block) {
+    std::vector<Signal> out(layout.channels, Signal(in[0].size()));
+    for (std::size_t pos = 0; pos < in[0].size(); pos += block) {
+      const uint32_t n = static_cast<uint32_t>(std::min<std::size_t>(block, in[0].size() - pos));
+      processBlock(in, out, pos, n);
+    }
+    return out;
+  }
+  void processBlock(const std::vector<Signal>& in, std::vector<Signal>& out, std::size_t pos, uint32_t n) {
+    for (uint32_t c = 0; c < layout.channels; ++c)
+      std::copy_n(in[c].begin() + pos, n, audio[layout.audioIn(c)].begin());
+    run(n);
+    for (uint32_t c = 0; c < layout.channels; ++c)
+      std::copy_n(audio[bufferOf(layout.audioOut(c))].begin(), n, out[c].begin() + pos);
+  }
+  // The buffer an audio port is connected to.
+  uint32_t bufferOf(uint32_t port) const {
+    return inPlace_ && port >= layout.audioOut(0) ? port - layout.channels : port;
+  }
+
+  const r318lv2::PortLayout layout;
+  std::vector<float> controls;  // indexed by port; only control ports are used
+  std::vector<Signal> audio;    // indexed by port; only audio ports are used
+  int scheduled = 0;  // worker requests of the last run, served before run() returns
+  int worked = 0;     // work() calls so far
+
+ private:
+  static LV2_Worker_Status respond(LV2_Worker_Respond_Handle, uint32_t, const void*) { return LV2_WORKER_SUCCESS; }
+
+  const LilvPlugin* plugin_;
+  const bool inPlace_;
+  LilvInstance* instance_ = nullptr;
+  LV2_Worker_Schedule schedule_{};
+  LV2_Feature mapFeature_{}, workerFeature_{};
+  std::vector<const LV2_Feature*> features_;
+  const LV2_Worker_Interface* worker_ = nullptr;
+  bool active_ = false;
+};
+
+}  // namespace r318lv2test

@@ -1,0 +1,205 @@
+#include "tools/lv2bundle/Turtle.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "lv2/Capabilities.h"
+#include "lv2/PortLayout.h"
+#include "lv2/Variants.h"
+
+namespace r318lv2bundle {
+
+using r318lv2::PortLayout;
+using r318lv2::Variant;
+
+namespace {
+
+const char PREFIXES[] =
+    "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+    "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
+    "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
+    "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n";
+
+// CLAP features with an LV2 plug-in class of the same meaning.
+struct FeatureClass {
+  const char* feature;
+  const char* lv2Class;
+};
+const FeatureClass FEATURE_CLASSES[] = {
+    {"distortion", "lv2:DistortionPlugin"}, {"reverb", "lv2:ReverbPlugin"},         {"delay", "lv2:DelayPlugin"},
+    {"equalizer", "lv2:EQPlugin"},          {"compressor", "lv2:CompressorPlugin"}, {"filter", "lv2:FilterPlugin"},
+};
+
+// Unit symbols LV2 defines a unit for; any other symbol gets a unit described on the spot.
+struct KnownUnit {
+  const char* symbol;
+  const char* lv2Unit;
+};
+const KnownUnit KNOWN_UNITS[] = {{"dB", "units:db"}, {"Hz", "units:hz"}, {"kHz", "units:khz"},
+                                 {"ms", "units:ms"}, {"s", "units:s"},   {"%", "units:pc"}};
+
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string iri(const std::string& uri) { return "<" + uri + ">"; }
+
+// A decimal or double literal; never a bare integer, so every range reads as a float.
+std::string number(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.9g", v);
+  if (!std::strpbrk(text, ".e")) std::strcat(text, ".0");
+  return text;
+}
+
+template <std::size_t N>
+std::string iriList(const char* const (&uris)[N]) {
+  std::string out;
+  for (std::size_t i = 0; i < N; ++i) out += (i ? " , " : "") + iri(uris[i]);
+  return out;
+}
+
+std::string unitTurtle(const std::string& symbol) {
+  for (const KnownUnit& u : KNOWN_UNITS)
+    if (symbol == u.symbol) return u.lv2Unit;
+  return "[ a units:Unit ; rdfs:label " + quoted(symbol) + " ; units:symbol " + quoted(symbol) +
+         " ; units:render " + quoted("%f " + symbol) + " ]";
+}
+
+std::string paramPort(const ParamFacts& p, uint32_t index) {
+  std::ostringstream t;
+  t << "[\n    a lv2:InputPort , lv2:ControlPort ;\n"
+    << "    lv2:index " << index << " ;\n"
+    << "    lv2:symbol " << quoted(p.symbol) << " ;\n"
+    << "    lv2:name " << quoted(p.name) << " ;\n"
+    << "    lv2:default " << number(p.def) << " ;\n"
+    << "    lv2:minimum " << number(p.min) << " ;\n"
+    << "    lv2:maximum " << number(p.max);
+  if (!p.unit.empty()) t << " ;\n    units:unit " << unitTurtle(p.unit);
+  if (p.stepped) {
+    t << " ;\n    lv2:portProperty lv2:integer , lv2:enumeration ;\n    lv2:scalePoint ";
+    for (std::size_t i = 0; i < p.scalePoints.size(); ++i)
+      t << (i ? " , " : "") << "[ rdfs:label " << quoted(p.scalePoints[i].label) << " ; rdf:value "
+        << number(p.scalePoints[i].value) << " ]";
+  }
+  t << "\n  ]";
+  return t.str();
+}
+
+std::string enabledPort(const PortLayout& layout) {
+  return "[\n    a lv2:InputPort , lv2:ControlPort ;\n    lv2:index " + std::to_string(layout.enabled()) +
+         " ;\n    lv2:symbol \"enabled\" ;\n    lv2:name \"Enabled\" ;\n    lv2:designation lv2:enabled ;\n"
+         "    lv2:portProperty lv2:toggled , lv2:integer ;\n"
+         "    lv2:default 1 ;\n    lv2:minimum 0 ;\n    lv2:maximum 1\n  ]";
+}
+
+std::string latencyPort(const PortLayout& layout) {
+  return "[\n    a lv2:OutputPort , lv2:ControlPort ;\n    lv2:index " + std::to_string(layout.latency()) +
+         " ;\n    lv2:symbol \"latency\" ;\n    lv2:name \"Latency\" ;\n    lv2:designation lv2:latency ;\n"
+         "    lv2:portProperty lv2:reportsLatency , lv2:integer\n  ]";
+}
+
+std::string audioPort(bool input, uint32_t channel, const PortLayout& layout) {
+  const bool stereo = layout.channels == 2;
+  std::string symbol = input ? "in" : "out";
+  std::string name = input ? "Input" : "Output";
+  if (stereo) {
+    symbol += channel == 0 ? "_l" : "_r";
+    name += channel == 0 ? " L" : " R";
+  }
+  const uint32_t index = input ? layout.audioIn(channel) : layout.audioOut(channel);
+  return std::string("[\n    a ") + (input ? "lv2:InputPort" : "lv2:OutputPort") + " , lv2:AudioPort ;\n" +
+         "    lv2:index " + std::to_string(index) + " ;\n    lv2:symbol " + quoted(symbol) + " ;\n" +
+         "    lv2:name " + quoted(name) + "\n  ]";
+}
+
+std::string ports(const PluginFacts& facts, const PortLayout& layout) {
+  std::string out;
+  for (uint32_t i = 0; i < layout.params; ++i) out += (i ? " , " : "") + paramPort(facts.params[i], i);
+  out += " , " + enabledPort(layout) + " , " + latencyPort(layout);
+  for (bool input : {true, false})
+    for (uint32_t c = 0; c < layout.channels; ++c) out += " , " + audioPort(input, c, layout);
+  return out;
+}
+
+std::string classes(const PluginFacts& facts) {
+  std::string out = "lv2:Plugin";
+  for (const std::string& f : facts.features)
+    for (const FeatureClass& fc : FEATURE_CLASSES)
+      if (f == fc.feature) out += std::string(" , ") + fc.lv2Class;
+  return out;
+}
+
+// "1.16" is minor version 16, micro version 0; the major version lives in the URI.
+void versions(const std::string& version, long& minor, long& micro) {
+  const char* dot = std::strchr(version.c_str(), '.');
+  char* end = nullptr;
+  minor = dot ? std::strtol(dot + 1, &end, 10) : 0;
+  micro = end && *end == '.' ? std::strtol(end + 1, nullptr, 10) : 0;
+}
+
+std::string plugin(const PluginFacts& facts, const Variant& v) {
+  const PortLayout layout{static_cast<uint32_t>(facts.params.size()), v.channels};
+  long minor = 0, micro = 0;
+  versions(facts.version, minor, micro);
+  std::ostringstream t;
+  t << iri(r318lv2::pluginUri(facts.id.c_str(), v)) << "\n"
+    << "  a " << classes(facts) << " ;\n"
+    << "  doap:name " << quoted(facts.name + v.nameSuffix) << " ;\n"
+    << "  lv2:project " << iri(r318lv2::projectUri(facts.id.c_str())) << " ;\n"
+    << "  rdfs:comment " << quoted(facts.description) << " ;\n"
+    << "  lv2:minorVersion " << minor << " ;\n"
+    << "  lv2:microVersion " << micro << " ;\n"
+    << "  lv2:optionalFeature " << iriList(r318lv2::PLUGIN_OPTIONAL_FEATURES) << " ;\n"
+    << "  lv2:extensionData " << iriList(r318lv2::PLUGIN_EXTENSION_DATA) << " ;\n"
+    << (facts.hasEditor ? "  ui:ui " + iri(r318lv2::editorUri(facts.id.c_str())) + " ;\n" : "")
+    << "  lv2:port " << ports(facts, layout) << " .\n\n";
+  return t.str();
+}
+
+std::string project(const PluginFacts& facts) {
+  return iri(r318lv2::projectUri(facts.id.c_str())) + "\n  a doap:Project ;\n  doap:name " + quoted(facts.name) +
+         " ;\n  doap:maintainer [ foaf:name " + quoted(facts.vendor) + " ] .\n\n";
+}
+
+std::string editor(const PluginFacts& facts) {
+  return iri(r318lv2::editorUri(facts.id.c_str())) + "\n  a ui:X11UI ;\n  lv2:requiredFeature " +
+         iriList(r318lv2::EDITOR_REQUIRED_FEATURES) + " ;\n  lv2:optionalFeature " +
+         iriList(r318lv2::EDITOR_OPTIONAL_FEATURES) + " ;\n  lv2:extensionData " +
+         iriList(r318lv2::EDITOR_EXTENSION_DATA) + " .\n";
+}
+
+}  // namespace
+
+std::string manifestTurtle(const PluginFacts& facts, const BundleFiles& files) {
+  std::string out = PREFIXES;
+  const std::string seeAlso = " ;\n  rdfs:seeAlso " + iri(files.description) + " .\n\n";
+  for (const Variant& v : r318lv2::VARIANTS)
+    out += iri(r318lv2::pluginUri(facts.id.c_str(), v)) + "\n  a lv2:Plugin ;\n  lv2:binary " + iri(files.binary) +
+           seeAlso;
+  if (facts.hasEditor)
+    out += iri(r318lv2::editorUri(facts.id.c_str())) + "\n  a ui:X11UI ;\n  lv2:binary " + iri(files.binary) + seeAlso;
+  return out;
+}
+
+std::string descriptionTurtle(const PluginFacts& facts) {
+  std::string out = PREFIXES + project(facts);
+  for (const Variant& v : r318lv2::VARIANTS) out += plugin(facts, v);
+  return facts.hasEditor ? out + editor(facts) : out;
+}
+
+}  // namespace r318lv2bundle
