@@ -22,6 +22,7 @@ Core& Core::operator=(Core const& o) {
   drainRef = o.drainRef;
   tank = o.tank;
   compiler = o.compiler;
+  engine = o.engine;
   repointDevices();
   return *this;
 }
@@ -31,9 +32,10 @@ void Core::repointDevices() noexcept {
   built.repoint(runner.devs);
 }
 
-void Core::init(double rate_, Parts const& parts_, Setting const& setting_) {
+void Core::init(double rate_, Parts const& parts_, Setting const& setting_, dk::Engine engine_) {
   rate = rate_;
   parts = parts_;
+  engine = engine_;
   runner = dk::Runner{};
   apply(setting_);
   designTank();
@@ -53,6 +55,8 @@ void Core::apply(Setting const& s) {
   runner.devs = built.devs;
   runner.groupOf = built.groups;
   runner.fn = devFn;
+  runner.quiet = devQuiet;
+  runner.engine = engine;
   runner.set(compiler.compile(net, rate));
   runner.maxStep = MAX_NEWTON_STEP;
   repointDevices();

@@ -37,6 +37,11 @@ inline void clampLaw(double vk, double v, double& i, double& g) noexcept {
   g = (g1 + g2) / CLAMP_RON;
 }
 
+// True exactly where clampLaw gives i = 0 and g = 0: both soft-plus arguments below their cut-off.
+inline bool clampQuiet(double vk, double v) noexcept {
+  return (v - vk) / CLAMP_KNEE < -40 && (-v - vk) / CLAMP_KNEE < -40;
+}
+
 // Antiparallel diode pair: i = Is · (e^(v/nVt) - e^(-v/nVt)), each exponential continued linearly past 15.
 inline void diodePairLaw(double is, double nvt, double v, double& i, double& g) noexcept {
   double x = v / nvt;

@@ -20,4 +20,15 @@ void devFn(dk::Dev const& dev, double const* v, double* i, double* jac) noexcept
   }
 }
 
+bool devQuiet(dk::Dev const& dev, double const* v) noexcept {
+  switch (dev.kind) {
+    case KIND_CLAMP_RAIL:
+    case KIND_CLAMP_INPUT:
+    case KIND_CLAMP_REVERB:
+      return clampQuiet(dev.params[0], v[0]);
+    default:
+      return false;
+  }
+}
+
 }  // namespace r318

@@ -115,6 +115,11 @@ void Runner::set(Sys const& s)
         maxW = std::max(maxW, std::size_t(Gm.rows));
     wScratch.assign(maxW, 0.0);
     probeI.assign(probeCaps.size(), 0.0);
+    // Every device is evaluated on the first fast sample after an install.
+    quietSet.quiet.assign(devs.size(), 0);
+    quietSet.activePorts.assign(np, 0);
+    quietSet.activeDevs.assign(devs.size(), 0);
+    quietSet.activeBlocks.assign(devs.size(), Blk{});
 }
 
 void Runner::evalDevice(int k) noexcept
@@ -158,11 +163,16 @@ void Runner::evalAll() noexcept
 void Runner::updateCurrents(int g) noexcept
 {
     std::vector<std::int32_t> const& P = groupPorts[std::size_t(g)];
-    int const m = int(P.size());
+    std::vector<std::int32_t> const& D = groupDevs[std::size_t(g)];
+    updateCurrentsOf(P.data(), int(P.size()), D.data(), int(D.size()));
+}
+
+void Runner::updateCurrentsOf(std::int32_t const* P, int m, std::int32_t const* D, int nd) noexcept
+{
     for (int j = 0; j < m; ++j)
         iOld[P[j]] = i[P[j]];
-    for (std::int32_t k : groupDevs[std::size_t(g)])
-        evalDevice(k);
+    for (int k = 0; k < nd; ++k)
+        evalDevice(D[k]);
     // pred += Hpi[:, q] * (i[q] - iOld[q]) for every changed port current, keeping pred = p + Hpi i.
     int const np = sys.np;
     double* pr = pred.data();
@@ -181,7 +191,11 @@ void Runner::buildA(int g, double* A) const noexcept
 {
     std::vector<std::int32_t> const& P = groupPorts[std::size_t(g)];
     std::vector<Blk> const& B = blocks[std::size_t(g)];
-    int const m = int(P.size());
+    buildJ(P.data(), int(P.size()), B.data(), int(B.size()), A);
+}
+
+void Runner::buildJ(std::int32_t const* P, int m, Blk const* B, int nb, double* A) const noexcept
+{
     int const np = sys.np;
     double const* Hpi = sys.Hpi.data.data();
     double const* jc = jac.data();
@@ -191,7 +205,8 @@ void Runner::buildA(int g, double* A) const noexcept
         double const* h = Hpi + std::size_t(O) * std::size_t(np);
         double* row = A + std::size_t(j) * std::size_t(m);
         // J[j][col + t] = delta(O, c + t) - sum_s Hpi[O][c + s] jac[c + s][t], blocks side by side.
-        for (Blk const& b : B) {
+        for (int k = 0; k < nb; ++k) {
+            Blk const& b = B[k];
             int const c = b.firstPort;
             double const* jr = jc + S * c;
             switch (b.nPorts) {
@@ -367,6 +382,10 @@ void Runner::step(double const* in, double* out) noexcept
         // Nothing was compiled: report silence and a failure, leave the state alone.
         std::fill(out, out + sys.ny, 0.0);
         ++failures;
+        return;
+    }
+    if (engine == Engine::fast) {
+        stepFast(in, out);
         return;
     }
     if (luPerSample)

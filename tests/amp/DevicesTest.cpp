@@ -67,6 +67,33 @@ TEST_F(DeviceFixture, ClampIsSilentInsideTheRailsAndStiffBeyond) {
   EXPECT_EQ(dev(KIND_CLAMP_REVERB).params[0], 17.0);
 }
 
+// devQuiet may only claim exact silence: wherever it holds, the law gives current and Jacobian of exactly 0;
+// it holds up to 80 mV below each rail, and never for the diodes or the JFET.
+TEST_F(DeviceFixture, QuietOnlyWhereTheLawIsExactlySilent) {
+  for (auto kind : {KIND_CLAMP_RAIL, KIND_CLAMP_INPUT, KIND_CLAMP_REVERB}) {
+    double const vk = dev(kind).params[0];
+    int quiet = 0;
+    for (double v = -vk - 0.2; v <= vk + 0.2; v += 0.0007) {
+      double const vv[1] = {v};
+      if (!devQuiet(dev(kind), vv)) continue;
+      ++quiet;
+      Eval e = at(dev(kind), v);
+      ASSERT_EQ(e.i[0], 0.0) << kind << " at " << v;
+      ASSERT_EQ(e.jac[0], 0.0) << kind << " at " << v;
+    }
+    EXPECT_GT(quiet, 0) << kind;
+    for (double v : {vk - 0.079, -vk + 0.079, std::nan("")}) {
+      double const vv[1] = {v};
+      EXPECT_FALSE(devQuiet(dev(kind), vv)) << kind << " at " << v;
+    }
+    double const inside[1] = {vk - 0.081};
+    EXPECT_TRUE(devQuiet(dev(kind), inside)) << kind;
+  }
+  double const zero[2] = {0, 0};
+  EXPECT_FALSE(devQuiet(dev(KIND_DIODE_PAIR), zero));
+  EXPECT_FALSE(devQuiet(dev(KIND_JFET), zero));
+}
+
 TEST_F(DeviceFixture, AnyUnlistedKindIsAJfet) {
   dk::Dev odd = dev(KIND_JFET);
   odd.kind = 7;

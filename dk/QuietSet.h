@@ -1,0 +1,20 @@
+#pragma once
+// The fast engine's record of quiet devices: those whose last evaluation (or check) found them in a zone
+// where they carry exactly zero current with an exactly zero Jacobian, so that evaluating them again changes
+// nothing. Sized by Runner::set; the per-group lists are scratch for one Newton solve,
+// sized once so that copies into a runner of the same shape allocate nothing.
+#include "dk/Dev.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace dk {
+
+struct QuietSet {
+    std::vector<char> quiet;                // per device
+    std::vector<std::int32_t> activePorts;  // scratch: one group's ports of devices that are not quiet
+    std::vector<std::int32_t> activeDevs;   // scratch: those devices
+    std::vector<Blk> activeBlocks;          // scratch: their blocks
+};
+
+} // namespace dk

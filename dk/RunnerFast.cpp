@@ -1,0 +1,179 @@
+// The fast engine's per-sample solve. Products, extrapolation, fallbacks and the state update are those of
+// the reference engine; the difference is in the stage sweeps: a device whose voltage stays in its quiet zone
+// (exactly zero current and Jacobian) is neither evaluated nor part of a Newton system; its ports simply take
+// the voltage the rest of the circuit gives them (v = pred), which solves them exactly. Allocates nothing.
+#include "dk/Runner.h"
+
+#include "dk/Dense.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dk {
+namespace {
+
+constexpr double DIVERGED = 1e30;
+
+// Largest |v[P[j]] - pred[P[j]]| into resid; NaN if any entry is NaN.
+inline double residualOf(int m, std::int32_t const* P, double const* v, double const* pred, double* resid) noexcept
+{
+    double e = 0.0;
+    bool nan = false;
+    for (int j = 0; j < m; ++j) {
+        double const r = v[P[j]] - pred[P[j]];
+        resid[j] = r;
+        double const a = std::fabs(r);
+        nan |= a != a;
+        e = a > e ? a : e;
+    }
+    return nan ? std::nan("") : e;
+}
+
+} // namespace
+
+// A quiet device that left its quiet zone: evaluated, and pred follows its new currents.
+void Runner::wakeDevice(int k) noexcept
+{
+    Dev const& dv = devs[std::size_t(k)];
+    std::int32_t ports[16];
+    for (int t = 0; t < dv.nPorts; ++t)
+        ports[t] = dv.firstPort + t;
+    std::int32_t const one = k;
+    quietSet.quiet[std::size_t(k)] = 0;
+    updateCurrentsOf(ports, dv.nPorts, &one, 1);
+}
+
+// Undamped Newton over ports P (m of them) of devices D (nd), as the reference engine's Newton mode; returns
+// the largest residual found on entry.
+double Runner::newton(int m, std::int32_t const* P, Blk const* B, std::int32_t const* D, int nd) noexcept
+{
+    double e0 = 0.0;
+    for (int k = 0;; ) {
+        double const e = residualOf(m, P, v.data(), pred.data(), resid.data());
+        if (k == 0)
+            e0 = e;
+        if (!(e < DIVERGED)) {
+            ++failures;
+            return e;
+        }
+        if (e < tol)
+            return e0;
+        for (int j = 0; j < m; ++j)
+            d[j] = -resid[j];
+        buildJ(P, m, B, nd, J.data());
+        if (!gaussSolve(m, J.data(), d.data())) {
+            ++failures;
+            return e0;
+        }
+        double dmax = 0.0;
+        for (int j = 0; j < m; ++j)
+            dmax = std::max(dmax, std::fabs(d[j]));
+        double const scale = dmax > maxStep ? maxStep / dmax : 1.0;
+        for (int j = 0; j < m; ++j)
+            v[P[j]] += scale * d[j];
+        updateCurrentsOf(P, m, D, nd);
+        ++k;
+        ++iterations;
+        if (k >= maxNewton)
+            return e0;
+    }
+}
+
+// Group g: Newton over its devices that are not quiet, then v = pred on the quiet ones. Returns the largest
+// residual on entry over all of the group's ports, as solveGroup does.
+double Runner::solveGroupFast(int g) noexcept
+{
+    if (maxNewton <= 0)
+        return 0.0;
+    std::vector<std::int32_t> const& G = groupDevs[std::size_t(g)];
+    std::int32_t* P = quietSet.activePorts.data();
+    std::int32_t* D = quietSet.activeDevs.data();
+    Blk* B = quietSet.activeBlocks.data();
+    int m = 0, nd = 0;
+    double e0 = 0.0;
+    for (std::int32_t const k : G) {
+        Dev const& dv = devs[std::size_t(k)];
+        if (quietSet.quiet[std::size_t(k)]) {
+            for (int t = 0; t < dv.nPorts; ++t)
+                e0 = std::max(e0, std::fabs(v[dv.firstPort + t] - pred[dv.firstPort + t]));
+            continue;
+        }
+        B[nd] = {dv.firstPort, dv.nPorts};
+        D[nd++] = k;
+        for (int t = 0; t < dv.nPorts; ++t)
+            P[m++] = dv.firstPort + t;
+    }
+    if (m > 0) {
+        double const e = newton(m, P, B, D, nd);
+        if (!(e < DIVERGED))
+            return e;
+        e0 = std::max(e0, e);
+    }
+    for (std::int32_t const k : G) {
+        if (!quietSet.quiet[std::size_t(k)])
+            continue;
+        Dev const& dv = devs[std::size_t(k)];
+        for (int t = 0; t < dv.nPorts; ++t)
+            v[dv.firstPort + t] = pred[dv.firstPort + t];
+        if (!quiet(dv, v.data() + dv.firstPort)) {
+            wakeDevice(k);
+            e0 = std::max(e0, tol);   // its current moved pred: another sweep
+        }
+    }
+    return e0;
+}
+
+void Runner::stepFast(double const* in, double* out) noexcept
+{
+    int const nx = sys.nx;
+    int const nu = sys.nu;
+    int const np = sys.np;
+    double* zp = z.data();
+    std::copy(x.begin(), x.end(), zp);
+    std::copy(in, in + nu, zp + nx);
+    sys.csrP.apply(zp, p.data());
+
+    for (int q = 0; q < np; ++q) {
+        double const t = v[q];
+        v[q] = 2.0 * t - vPrev[q];
+        vPrev[q] = t;
+    }
+    for (std::int32_t const k : liveDevs)
+        if (!quietSet.quiet[std::size_t(k)])
+            evalDevice(k);
+    sys.csrPI.apply(i.data(), piTmp.data());
+    for (int k = 0; k < np; ++k)
+        pred[k] = p[k] + piTmp[k];
+
+    iterations = 0;
+    bool converged = false;
+    int const sweeps = std::max(maxSweeps, 0);
+    for (int s = 0; s < sweeps && !converged; ++s) {
+        converged = true;
+        for (int g = 0; g < stageGroups; ++g)
+            if (!(solveGroupFast(g) < tol))
+                converged = false;
+        if (converged)
+            lastIterations = s;
+    }
+    if (converged) {
+        // A device whose final voltage lies in its quiet zone was just evaluated there to exactly zero current
+        // and Jacobian: it need not be evaluated again while it stays there.
+        if (quiet != nullptr)
+            for (std::int32_t const k : liveDevs)
+                if (!quietSet.quiet[std::size_t(k)])
+                    quietSet.quiet[std::size_t(k)] = quiet(devs[std::size_t(k)], v.data() + devs[std::size_t(k)].firstPort);
+    } else {
+        std::fill(quietSet.quiet.begin(), quietSet.quiet.end(), 0);
+        fallBack();
+    }
+
+    integrate();
+    std::copy(i.begin(), i.end(), zp + nx + nu);
+    sys.csrX.apply(zp, vx.data());
+    sys.csrY.apply(zp, out);
+    probe();
+    advance();
+}
+
+} // namespace dk
