@@ -22,6 +22,7 @@ Core& Core::operator=(Core const& o) {
   drainRef = o.drainRef;
   tank = o.tank;
   compiler = o.compiler;
+  stageCompiler = o.stageCompiler;
   engine = o.engine;
   repointDevices();
   return *this;
@@ -57,7 +58,7 @@ void Core::apply(Setting const& s) {
   runner.fn = devFn;
   runner.quiet = devQuiet;
   runner.engine = engine;
-  runner.set(compiler.compile(net, rate));
+  runner.set(engine == dk::Engine::fast ? stageCompiler.compile(net, built.stages, rate) : compiler.compile(net, rate));
   runner.maxStep = MAX_NEWTON_STEP;
   repointDevices();
 }

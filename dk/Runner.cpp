@@ -115,6 +115,7 @@ void Runner::set(Sys const& s)
         maxW = std::max(maxW, std::size_t(Gm.rows));
     wScratch.assign(maxW, 0.0);
     probeI.assign(probeCaps.size(), 0.0);
+    sys.coupled.fit(coupledScratch);
     // Every device is evaluated on the first fast sample after an install.
     quietSet.quiet.assign(devs.size(), 0);
     quietSet.activePorts.assign(np, 0);
@@ -375,8 +376,6 @@ void Runner::fallBack() noexcept
 
 void Runner::step(double const* in, double* out) noexcept
 {
-    int const nx = sys.nx;
-    int const nu = sys.nu;
     int const np = sys.np;
     if (!sys.ready) {
         // Nothing was compiled: report silence and a failure, leave the state alone.
@@ -391,10 +390,7 @@ void Runner::step(double const* in, double* out) noexcept
     if (luPerSample)
         std::fill(luValid.begin(), luValid.end(), 0);
 
-    double* zp = z.data();
-    std::copy(x.begin(), x.end(), zp);
-    std::copy(in, in + nu, zp + nx);
-    sys.csrP.apply(zp, p.data());
+    statePart(in);
 
     // Linear extrapolation from the last two samples.
     for (int q = 0; q < np; ++q) {
@@ -409,13 +405,36 @@ void Runner::step(double const* in, double* out) noexcept
         fallBack();
 
     integrate();
-
-    std::copy(i.begin(), i.end(), zp + nx + nu);
-    sys.csrX.apply(zp, vx.data());
-    sys.csrY.apply(zp, out);
-
+    products(in, out);
     probe();
     advance();
+}
+
+// p = Hpx x + Hpu u
+void Runner::statePart(double const* in) noexcept
+{
+    if (!sys.coupled.empty()) {
+        sys.coupled.statePart(x.data(), in, p.data(), coupledScratch);
+        return;
+    }
+    double* zp = z.data();
+    std::copy(x.begin(), x.end(), zp);
+    std::copy(in, in + sys.nu, zp + sys.nx);
+    sys.csrP.apply(zp, p.data());
+}
+
+// vx = Hxx x + Hxu u + Hxi i,  out = Hyx x + Hyu u + Hyi i
+void Runner::products(double const* in, double* out) noexcept
+{
+    if (!sys.coupled.empty()) {
+        sys.coupled.finish(x.data(), in, i.data(), vx.data(), out, coupledScratch);
+        return;
+    }
+    double* zp = z.data();
+    std::copy(in, in + sys.nu, zp + sys.nx);
+    std::copy(i.begin(), i.end(), zp + sys.nx + sys.nu);
+    sys.csrX.apply(zp, vx.data());
+    sys.csrY.apply(zp, out);
 }
 
 void Runner::integrate() noexcept

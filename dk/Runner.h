@@ -74,6 +74,7 @@ struct Runner {
     std::vector<double> wScratch;
     int stageGroups = 0;   // G; group G is the global group
     std::vector<std::int32_t> liveDevs;   // devices whose ports lie inside the installed system
+    Coupled::Scratch coupledScratch;      // products of a system compiled in parts
 
     // Fast engine (engine == fast): step() runs stepFast, which keeps quiet devices out of the Newton solves.
     Engine engine = Engine::reference;
@@ -87,6 +88,8 @@ struct Runner {
     void dampedStep(int g, int m, std::int32_t const* P, double scale, double e) noexcept;
     bool sweepStages() noexcept;
     void fallBack() noexcept;
+    void statePart(double const* in) noexcept;             // p from x and the inputs
+    void products(double const* in, double* out) noexcept; // vx and the outputs once i is solved
     void integrate() noexcept;
     void probe() noexcept;
     void advance() noexcept;

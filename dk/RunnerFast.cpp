@@ -125,13 +125,8 @@ double Runner::solveGroupFast(int g) noexcept
 
 void Runner::stepFast(double const* in, double* out) noexcept
 {
-    int const nx = sys.nx;
-    int const nu = sys.nu;
     int const np = sys.np;
-    double* zp = z.data();
-    std::copy(x.begin(), x.end(), zp);
-    std::copy(in, in + nu, zp + nx);
-    sys.csrP.apply(zp, p.data());
+    statePart(in);
 
     for (int q = 0; q < np; ++q) {
         double const t = v[q];
@@ -169,9 +164,7 @@ void Runner::stepFast(double const* in, double* out) noexcept
     }
 
     integrate();
-    std::copy(i.begin(), i.end(), zp + nx + nu);
-    sys.csrX.apply(zp, vx.data());
-    sys.csrY.apply(zp, out);
+    products(in, out);
     probe();
     advance();
 }
