@@ -37,10 +37,10 @@ inline void clampLaw(double vk, double v, double& i, double& g) noexcept {
   g = (g1 + g2) / CLAMP_RON;
 }
 
-// True exactly where clampLaw gives i = 0 and g = 0: both soft-plus arguments below their cut-off.
-inline bool clampQuiet(double vk, double v) noexcept {
-  return (v - vk) / CLAMP_KNEE < -40 && (-v - vk) / CLAMP_KNEE < -40;
-}
+// Where clampLaw gives exactly i = 0 and g = 0: |v| < vk - 40 Vs, both soft-plus arguments below their cut-off.
+// The bound keeps 1 µV inside, far more than the rounding of the law's own arguments.
+inline constexpr double CLAMP_QUIET_MARGIN = 1e-6;  // V
+inline double clampQuietBound(double vk) noexcept { return vk - 40 * CLAMP_KNEE - CLAMP_QUIET_MARGIN; }
 
 // Antiparallel diode pair: i = Is · (e^(v/nVt) - e^(-v/nVt)), each exponential continued linearly past 15.
 inline void diodePairLaw(double is, double nvt, double v, double& i, double& g) noexcept {

@@ -20,12 +20,14 @@ void devFn(dk::Dev const& dev, double const* v, double* i, double* jac) noexcept
   }
 }
 
-bool devQuiet(dk::Dev const& dev, double const* v) noexcept {
+bool devQuiet(dk::Dev const& dev, double& low, double& high) noexcept {
   switch (dev.kind) {
     case KIND_CLAMP_RAIL:
     case KIND_CLAMP_INPUT:
     case KIND_CLAMP_REVERB:
-      return clampQuiet(dev.params[0], v[0]);
+      high = clampQuietBound(dev.params[0]);
+      low = -high;
+      return high > 0;
     default:
       return false;
   }

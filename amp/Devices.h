@@ -19,8 +19,8 @@ enum DevKind : std::int32_t {
 // row-major) at port voltages v. Stateless, allocation-free.
 void devFn(dk::Dev const& dev, double const* v, double* i, double* jac) noexcept;
 
-// True where devFn gives exactly zero current and Jacobian: a clamp well inside its rails. Diodes and the JFET
-// always conduct a little, so they are never quiet.
-bool devQuiet(dk::Dev const& dev, double const* v) noexcept;
+// The interval (low, high) of the port voltage where devFn gives exactly zero current and Jacobian: a clamp well
+// inside its rails. Diodes and the JFET always conduct a little, so they have none (false).
+bool devQuiet(dk::Dev const& dev, double& low, double& high) noexcept;
 
 }  // namespace r318

@@ -33,8 +33,10 @@ using DevFn = void (*)(Dev const& dev, double const* v, double* i, double* jac);
 
 namespace dk {
 
-// Optional companion of a device function: true only where the device carries exactly zero current and has an
-// exactly zero Jacobian at v (a clamp far inside its rails), so that the solver may skip evaluating it.
-using DevQuietFn = bool (*)(Dev const& dev, double const* v);
+// Optional companion of a device function: the open interval (low, high) of the first port's voltage inside
+// which the device carries exactly zero current with an exactly zero Jacobian (a clamp far inside its rails),
+// so that the solver may skip evaluating it there; false for a device without one. Asked once per install, so
+// that a sample only compares.
+using DevQuietFn = bool (*)(Dev const& dev, double& low, double& high);
 
 } // namespace dk

@@ -118,6 +118,17 @@ void Runner::set(Sys const& s)
     sys.coupled.fit(coupledScratch);
     // Every device is evaluated on the first fast sample after an install.
     quietSet.quiet.assign(devs.size(), 0);
+    // Without a quiet interval, the empty one (+inf, -inf) holds for no voltage.
+    quietSet.low.assign(devs.size(), HUGE_VAL);
+    quietSet.high.assign(devs.size(), -HUGE_VAL);
+    if (quiet != nullptr)
+        for (std::int32_t const k : liveDevs) {
+            double lo = 0.0, hi = 0.0;
+            if (devs[std::size_t(k)].nPorts > 0 && quiet(devs[std::size_t(k)], lo, hi)) {
+                quietSet.low[std::size_t(k)] = lo;
+                quietSet.high[std::size_t(k)] = hi;
+            }
+        }
     quietSet.activePorts.assign(np, 0);
     quietSet.activeDevs.assign(devs.size(), 0);
     quietSet.activeBlocks.assign(devs.size(), Blk{});

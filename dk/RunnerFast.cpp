@@ -115,7 +115,7 @@ double Runner::solveGroupFast(int g) noexcept
         Dev const& dv = devs[std::size_t(k)];
         for (int t = 0; t < dv.nPorts; ++t)
             v[dv.firstPort + t] = pred[dv.firstPort + t];
-        if (!quiet(dv, v.data() + dv.firstPort)) {
+        if (!quietSet.holds(std::size_t(k), v[dv.firstPort])) {
             wakeDevice(k);
             e0 = std::max(e0, tol);   // its current moved pred: another sweep
         }
@@ -154,10 +154,9 @@ void Runner::stepFast(double const* in, double* out) noexcept
     if (converged) {
         // A device whose final voltage lies in its quiet zone was just evaluated there to exactly zero current
         // and Jacobian: it need not be evaluated again while it stays there.
-        if (quiet != nullptr)
-            for (std::int32_t const k : liveDevs)
-                if (!quietSet.quiet[std::size_t(k)])
-                    quietSet.quiet[std::size_t(k)] = quiet(devs[std::size_t(k)], v.data() + devs[std::size_t(k)].firstPort);
+        for (std::int32_t const k : liveDevs)
+            if (!quietSet.quiet[std::size_t(k)])
+                quietSet.quiet[std::size_t(k)] = quietSet.holds(std::size_t(k), v[devs[std::size_t(k)].firstPort]);
     } else {
         std::fill(quietSet.quiet.begin(), quietSet.quiet.end(), 0);
         fallBack();

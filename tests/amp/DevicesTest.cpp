@@ -67,9 +67,13 @@ TEST_F(DeviceFixture, ClampIsSilentInsideTheRailsAndStiffBeyond) {
   EXPECT_EQ(dev(KIND_CLAMP_REVERB).params[0], 17.0);
 }
 
-// devQuiet may only claim exact silence: wherever it holds, the law gives current and Jacobian of exactly 0;
-// it holds up to 80 mV below each rail, and never for the diodes or the JFET.
+// devQuiet may only claim exact silence: inside its interval the law gives current and Jacobian of exactly 0;
+// the interval reaches to 80 mV below each rail, and the diodes and the JFET have none.
 TEST_F(DeviceFixture, QuietOnlyWhereTheLawIsExactlySilent) {
+  auto devQuiet = [](dk::Dev const& d, double const* v) {
+    double low = 0, high = 0;
+    return r318::devQuiet(d, low, high) && v[0] > low && v[0] < high;
+  };
   for (auto kind : {KIND_CLAMP_RAIL, KIND_CLAMP_INPUT, KIND_CLAMP_REVERB}) {
     double const vk = dev(kind).params[0];
     int quiet = 0;

@@ -20,7 +20,12 @@ void deadZone(dk::Dev const&, double const* v, double* i, double* jac)
     jac[0] = over > 0 ? 1.0 : 0.0;
 }
 
-bool deadZoneQuiet(dk::Dev const&, double const* v) { return std::fabs(v[0]) < 1.0; }
+bool deadZoneQuiet(dk::Dev const&, double& low, double& high)
+{
+    low = -1.0;
+    high = 1.0;
+    return true;
+}
 
 // Src (rs 1k) into "a", 10 nF to ground, the device across "a"; output V(a).
 dk::Runner clipper(dk::Engine engine)
