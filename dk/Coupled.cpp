@@ -1,5 +1,4 @@
-// Per-sample products of a circuit compiled in parts. Every part gathers its columns into one contiguous
-// buffer, runs one dense product, and scatters its rows; allocation-free.
+// Per-sample products of a circuit compiled in parts: gather, one banded product, scatter; allocation-free.
 #include "dk/Coupled.h"
 
 #include "dk/Lanes.h"
@@ -13,114 +12,101 @@ namespace {
 using namespace lanes;
 
 // Two accumulators per block of rows, over even and odd columns, halve the chain of dependent additions.
-DK_CLONES void applyColumns(double const* a, int blocks, int cols, double const* src, double* dst) noexcept
+DK_CLONES void applyBanded(Banded::Block const* blocks, int nb, double const* a, double const* src,
+                           double* dst) noexcept
 {
-    int const pairs = cols & ~1;
-    for (int b = 0; b < blocks; ++b, a += std::ptrdiff_t(8) * cols, dst += 8) {
+    for (int b = 0; b < nb; ++b, dst += 8) {
+        double const* s = src + blocks[b].first;
+        int const cols = blocks[b].count;
+        int const pairs = cols & ~1;
         V8 even = {0, 0, 0, 0, 0, 0, 0, 0};
         V8 odd = {0, 0, 0, 0, 0, 0, 0, 0};
         for (int j = 0; j < pairs; j += 2) {
-            even += load8(a + 8 * j) * src[j];
-            odd += load8(a + 8 * j + 8) * src[j + 1];
+            even += load8(a + 8 * j) * s[j];
+            odd += load8(a + 8 * j + 8) * s[j + 1];
         }
         if (pairs < cols)
-            even += load8(a + 8 * pairs) * src[pairs];
+            even += load8(a + 8 * pairs) * s[pairs];
         store8(dst, even + odd);
+        a += std::ptrdiff_t(8) * cols;
     }
 }
 
-// src = [x_s; u_s]; returns the values written.
-int gatherStates(Coupled::Part const& pt, double const* x, double const* u, double* src) noexcept
+inline void gather(std::vector<std::int32_t> const& from, double const* z, double* dst) noexcept
 {
-    int c = 0;
-    for (std::int32_t const k : pt.states)
-        src[c++] = x[k];
-    for (std::int32_t const k : pt.inputs)
-        src[c++] = u[k];
-    return c;
+    std::size_t const n = from.size();
+    std::int32_t const* f = from.data();
+    for (std::size_t c = 0; c < n; ++c)
+        dst[c] = z[f[c]];
 }
 
 } // namespace
 
-ColBlocks ColBlocks::of(Mat const& m)
+void Banded::append(Mat const& m, std::int32_t first)
 {
-    ColBlocks c;
-    c.rows = m.rows;
-    c.cols = m.cols;
-    c.a.assign(std::size_t(c.paddedRows()) * std::size_t(c.cols), 0.0);
-    for (int r = 0; r < m.rows; ++r)
-        for (int j = 0; j < m.cols; ++j)
-            c.a[(std::size_t(r / LANES) * std::size_t(c.cols) + std::size_t(j)) * LANES + std::size_t(r % LANES)] = m(r, j);
-    return c;
+    for (int r0 = 0; r0 < m.rows; r0 += LANES) {
+        blocks.push_back({first, m.cols});
+        std::size_t const at = a.size();
+        a.resize(at + std::size_t(LANES) * std::size_t(m.cols), 0.0);
+        for (int r = r0; r < std::min(m.rows, r0 + LANES); ++r)
+            for (int j = 0; j < m.cols; ++j)
+                a[at + std::size_t(j) * LANES + std::size_t(r - r0)] = m(r, j);
+    }
 }
 
-void ColBlocks::apply(double const* src, double* dst) const noexcept
+void Banded::apply(double const* src, double* dst) const noexcept
 {
-    applyColumns(a.data(), paddedRows() / LANES, cols, src, dst);
+    applyBanded(blocks.data(), int(blocks.size()), a.data(), src, dst);
 }
 
 void Coupled::fit(Scratch& s) const
 {
-    std::size_t cols = 0, rows = 0;
-    for (Part const& pt : parts) {
-        cols = std::max({cols, std::size_t(pt.pre.cols), std::size_t(pt.post.cols)});
-        rows = std::max({rows, std::size_t(pt.pre.paddedRows()), std::size_t(pt.post.paddedRows())});
-    }
-    s.src.assign(cols, 0.0);
-    s.dst.assign(rows, 0.0);
-    s.w.assign(std::size_t(nw), 0.0);
-    s.q0.assign(std::size_t(Q.paddedRows()), 0.0);
-    s.q.assign(std::size_t(QW.paddedRows()), 0.0);
+    s.z.assign(std::size_t(nx + nu + np + nw), 0.0);
+    s.preIn.assign(preFrom.size(), 0.0);
+    s.preOut.assign(std::size_t(pre.rows()), 0.0);
+    s.pw.assign(std::size_t(np + nw) + 1, 0.0);
+    s.q0.assign(std::size_t(std::max(Q.rows(), nw)), 0.0);
+    s.q.assign(std::size_t(std::max(QW.rows(), nw)), 0.0);
+    s.dqOut.assign(std::size_t(dq.rows()), 0.0);
+    s.postIn.assign(postFrom.size(), 0.0);
+    s.postOut.assign(std::size_t(post.rows()), 0.0);
+    s.xy.assign(std::size_t(nx + ny) + 1, 0.0);
 }
 
 // [pd_s; w0_s] = Pre_s [x_s; u_s];  q0 = Q w0;  p_s = pd_s + Dq_s q0_s
 void Coupled::statePart(double const* x, double const* u, double* p, Scratch& s) const noexcept
 {
-    double* src = s.src.data();
-    double* dst = s.dst.data();
-    for (Part const& pt : parts) {
-        gatherStates(pt, x, u, src);
-        pt.pre.apply(src, dst);
-        int const nd = int(pt.ports.size());
-        for (int r = 0; r < nd; ++r)
-            p[pt.ports[std::size_t(r)]] = dst[r];
-        std::copy(dst + nd, dst + nd + pt.links, s.w.data() + pt.firstLink);
-    }
-    Q.apply(s.w.data(), s.q0.data());
-    double const* q0 = s.q0.data();
-    for (Part const& pt : parts) {
-        int const nd = int(pt.ports.size());
-        for (int r = 0; r < nd; ++r) {
-            double const* row = pt.dq.row(r);
-            double sum = 0.0;
-            for (int t = 0; t < pt.links; ++t)
-                sum += row[t] * q0[pt.firstLink + t];
-            p[pt.ports[std::size_t(r)]] += sum;
-        }
-    }
+    double* z = s.z.data();
+    std::copy(x, x + nx, z);
+    std::copy(u, u + nu, z + nx);
+    gather(preFrom, z, s.preIn.data());
+    pre.apply(s.preIn.data(), s.preOut.data());
+    double* pw = s.pw.data();
+    for (std::size_t r = 0; r < preTo.size(); ++r)
+        pw[preTo[r]] = s.preOut[r];
+    Q.apply(pw + np, s.q0.data());
+    dq.apply(s.q0.data(), s.dqOut.data());
+    for (std::size_t r = 0; r < dqTo.size(); ++r)
+        pw[dqTo[r]] += s.dqOut[r];
+    std::copy(pw, pw + np, p);
 }
 
 // q = q0 + QW i;  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
-void Coupled::finish(double const* x, double const* u, double const* i, double* vx, double* y,
-                     Scratch& s) const noexcept
+void Coupled::finish(double const* i, double* vx, double* y, Scratch& s) const noexcept
 {
+    double* z = s.z.data();
+    double* q = z + nx + nu + np;
+    std::copy(i, i + np, z + nx + nu);
     QW.apply(i, s.q.data());
     for (int t = 0; t < nw; ++t)
-        s.q[std::size_t(t)] += s.q0[std::size_t(t)];
-    double* src = s.src.data();
-    double* dst = s.dst.data();
-    for (Part const& pt : parts) {
-        int c = gatherStates(pt, x, u, src);
-        for (std::int32_t const k : pt.ports)
-            src[c++] = i[k];
-        std::copy(s.q.data() + pt.firstLink, s.q.data() + pt.firstLink + pt.links, src + c);
-        pt.post.apply(src, dst);
-        int r = 0;
-        for (std::int32_t const k : pt.states)
-            vx[k] = dst[r++];
-        for (std::int32_t const k : pt.outs)
-            y[k] = dst[r++];
-    }
+        q[t] = s.q[std::size_t(t)] + s.q0[std::size_t(t)];
+    gather(postFrom, z, s.postIn.data());
+    post.apply(s.postIn.data(), s.postOut.data());
+    double* xy = s.xy.data();
+    for (std::size_t r = 0; r < postTo.size(); ++r)
+        xy[postTo[r]] = s.postOut[r];
+    std::copy(xy, xy + nx, vx);
+    std::copy(xy + nx, xy + nx + ny, y);
 }
 
 } // namespace dk

@@ -4,11 +4,12 @@
 // node it shares with another part. The interface currents q follow exactly from the condition that all copies
 // of a shared node have one voltage, so the whole is the circuit compiled at once, up to rounding; the products
 // per sample shrink from one dense system to a few small ones and a low-rank coupling.
-// Per sample, with w the interface voltages:
+// Per sample, with w the interface voltages and z = [x; u; i; q]:
 //   [pd_s; w0_s] = Pre_s [x_s; u_s],  q0 = Q w0,  p_s = pd_s + Dq_s q0_s       (state part of the port voltages)
 //   Newton on vp = p + Hpi i, with Hpi the effective port-current matrix of the whole circuit
 //   q = q0 + QW i,  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
-// Matrices are built at compile time; statePart and finish allocate nothing.
+// All parts' blocks of one product sit in one banded matrix, read from one gathered vector and scattered by one
+// index list, so a product is a single pass. Built at compile time; statePart and finish allocate nothing.
 #include "dk/Mat.h"
 
 #include <cstdint>
@@ -16,53 +17,55 @@
 
 namespace dk {
 
-// A matrix stored column by column in blocks of eight rows, so that a product needs no horizontal sums: element
-// (r, c) at a[((r / 8) * cols + c) * 8 + r % 8], the rows padded with zeros to a multiple of eight.
-struct ColBlocks {
+// Rows in blocks of eight, every block reading its own run of consecutive columns of the source, stored column by
+// column so that a product needs no horizontal sums.
+struct Banded {
     static constexpr int LANES = 8;
-    std::int32_t rows = 0;
-    std::int32_t cols = 0;
-    std::vector<double> a;
+    struct Block {
+        std::int32_t first = 0;   // its columns: first .. first + count - 1 of the source
+        std::int32_t count = 0;
+    };
+    std::vector<Block> blocks;   // block b gives rows 8 b .. 8 b + 7
+    std::vector<double> a;       // block after block; within one, column after column of eight rows
 
-    static ColBlocks of(Mat const& m);
-    int paddedRows() const noexcept { return (rows + LANES - 1) / LANES * LANES; }
-    // dst[0 .. paddedRows) = A src; every row sums its products in column order.
+    // Appends the rows of m, padded with zero rows to a multiple of eight, reading source columns from first on.
+    void append(Mat const& m, std::int32_t first);
+    int rows() const noexcept { return int(blocks.size()) * LANES; }
+    // dst[0 .. rows) = A src; every row sums its products in column order.
     void apply(double const* src, double* dst) const noexcept;
 };
 
 struct Coupled {
-    struct Part {
-        std::vector<std::int32_t> states;   // global state of every local state
-        std::vector<std::int32_t> inputs;   // global input of every local input
-        std::vector<std::int32_t> ports;    // global port of every local device port
-        std::vector<std::int32_t> outs;     // global output of every local output
-        std::int32_t firstLink = 0;         // its interface ports: links firstLink .. firstLink + links - 1
-        std::int32_t links = 0;
-        ColBlocks pre;    // rows [device ports; interface ports], columns [x_s; u_s]
-        Mat dq;           // rows device ports, columns interface ports
-        ColBlocks post;   // rows [states; outputs], columns [x_s; u_s; i_s; q_s]
-    };
-
     // Per-sample buffers, sized by fit.
     struct Scratch {
-        std::vector<double> src, dst;   // one part's columns and rows
-        std::vector<double> w;          // interface voltages
-        std::vector<double> q0, q;      // interface currents without and with the device currents (padded)
+        std::vector<double> z;                 // [x; u; i; q]
+        std::vector<double> preIn, preOut;     // gathered columns and rows of the state-part product
+        std::vector<double> pw;                // [p; w; one slot for padding rows]
+        std::vector<double> q0, q, dqOut;      // interface currents, and their share of p
+        std::vector<double> postIn, postOut;
+        std::vector<double> xy;                // [vx; y; one slot for padding rows]
     };
 
-    std::vector<Part> parts;
-    std::int32_t nw = 0;   // interface ports in all
-    std::int32_t np = 0;   // device ports in all
-    ColBlocks Q;           // nw x nw: q = Q w
-    ColBlocks QW;          // nw x np: the device currents' share of q
+    std::int32_t nx = 0, nu = 0, np = 0, nw = 0, ny = 0;
+    std::int32_t parts = 0;
+    std::vector<std::int32_t> preFrom;   // preIn[c] = z[preFrom[c]]
+    Banded pre;                          // every part's [Hpx Hpu] over its device and interface ports
+    std::vector<std::int32_t> preTo;     // pre's row r lands in pw[preTo[r]]
+    Banded Q;                            // nw x nw over w: q0 = Q w0
+    Banded dq;                           // every part's Hpi block of device ports by interface ports, over q0
+    std::vector<std::int32_t> dqTo;      // dq's row r adds to pw[dqTo[r]]
+    Banded QW;                           // nw x np over i: the device currents' share of q
+    std::vector<std::int32_t> postFrom;  // postIn[c] = z[postFrom[c]]
+    Banded post;                         // every part's [Hxx Hxu Hxi; Hyx Hyu Hyi]
+    std::vector<std::int32_t> postTo;    // post's row r lands in xy[postTo[r]]
 
-    bool empty() const noexcept { return parts.empty(); }
+    bool empty() const noexcept { return parts == 0; }
     // Sizes s for this system.
     void fit(Scratch& s) const;
-    // p (np) from the states x and the inputs u; keeps q0 in s.
+    // p (np) from the states x and the inputs u; keeps them and q0 in s for finish.
     void statePart(double const* x, double const* u, double* p, Scratch& s) const noexcept;
     // vx (every state's branch voltage) and y (outputs) once the device currents i are known.
-    void finish(double const* x, double const* u, double const* i, double* vx, double* y, Scratch& s) const noexcept;
+    void finish(double const* i, double* vx, double* y, Scratch& s) const noexcept;
 };
 
 } // namespace dk

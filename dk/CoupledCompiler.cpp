@@ -69,10 +69,17 @@ std::vector<std::int32_t> outputParts(Net const& net, std::vector<std::vector<st
     return of;
 }
 
+// Global indices of a part's local states, inputs, device ports and outputs, and its run of interface ports.
+struct PartMaps {
+    std::vector<std::int32_t> states, inputs, ports, outs;
+    std::int32_t firstLink = 0;
+    std::int32_t links = 0;
+};
+
 // One part as a netlist of its own, with its index maps into the whole.
 struct Piece {
     Net net;
-    Coupled::Part maps;                 // states, inputs, ports, outs
+    PartMaps maps;
     std::vector<std::int32_t> links;    // global node of every interface port, after the device ports
 };
 
@@ -180,17 +187,49 @@ Mat joined(std::initializer_list<std::initializer_list<Mat const*>> groups)
     return m;
 }
 
-// The products of one compiled part: Pre = [Hpx Hpu] over all its ports, Dq = Hpi's device-by-interface block,
-// Post = [Hxx Hxu Hxi; Hyx Hyu Hyi].
-void fillProducts(Sys const& s, Coupled::Part& pt)
+// Appends one compiled part's blocks to the products: Pre = [Hpx Hpu] over all its ports, Dq = Hpi's
+// device-by-interface block, Post = [Hxx Hxu Hxi; Hyx Hyu Hyi]; with the index lists that gather its columns
+// from z = [x; u; i; q] and scatter its rows.
+void appendPart(Sys const& s, PartMaps const& pt, Coupled& cp)
 {
     int const nd = int(pt.ports.size());
-    pt.pre = ColBlocks::of(joined({{&s.Hpx, &s.Hpu}}));
-    pt.dq = Mat(nd, pt.links);
-    for (int r = 0; r < nd; ++r)
+    int const nx = cp.nx, nu = cp.nu, np = cp.np;
+    auto padTo = [](std::vector<std::int32_t>& to, int rows, std::int32_t spare) { to.resize(std::size_t(rows), spare); };
+    if (s.np > 0) {
+        std::int32_t const first = std::int32_t(cp.preFrom.size());
+        cp.preFrom.insert(cp.preFrom.end(), pt.states.begin(), pt.states.end());
+        for (std::int32_t const k : pt.inputs)
+            cp.preFrom.push_back(nx + k);
+        cp.pre.append(joined({{&s.Hpx, &s.Hpu}}), first);
+        cp.preTo.insert(cp.preTo.end(), pt.ports.begin(), pt.ports.end());
         for (int t = 0; t < pt.links; ++t)
-            pt.dq(r, t) = s.Hpi(r, nd + t);
-    pt.post = ColBlocks::of(joined({{&s.Hxx, &s.Hxu, &s.Hxi}, {&s.Hyx, &s.Hyu, &s.Hyi}}));
+            cp.preTo.push_back(np + pt.firstLink + t);
+        padTo(cp.preTo, cp.pre.rows(), np + cp.nw);
+    }
+    if (nd > 0 && pt.links > 0) {
+        Mat dq(nd, pt.links);
+        for (int r = 0; r < nd; ++r)
+            for (int t = 0; t < pt.links; ++t)
+                dq(r, t) = s.Hpi(r, nd + t);
+        cp.dq.append(dq, pt.firstLink);
+        cp.dqTo.insert(cp.dqTo.end(), pt.ports.begin(), pt.ports.end());
+        padTo(cp.dqTo, cp.dq.rows(), np + cp.nw);
+    }
+    if (s.nx + s.ny > 0) {
+        std::int32_t const first = std::int32_t(cp.postFrom.size());
+        cp.postFrom.insert(cp.postFrom.end(), pt.states.begin(), pt.states.end());
+        for (std::int32_t const k : pt.inputs)
+            cp.postFrom.push_back(nx + k);
+        for (std::int32_t const k : pt.ports)
+            cp.postFrom.push_back(nx + nu + k);
+        for (int t = 0; t < pt.links; ++t)
+            cp.postFrom.push_back(nx + nu + np + pt.firstLink + t);
+        cp.post.append(joined({{&s.Hxx, &s.Hxu, &s.Hxi}, {&s.Hyx, &s.Hyu, &s.Hyi}}), first);
+        cp.postTo.insert(cp.postTo.end(), pt.states.begin(), pt.states.end());
+        for (std::int32_t const k : pt.outs)
+            cp.postTo.push_back(nx + k);
+        padTo(cp.postTo, cp.post.rows(), nx + cp.ny);
+    }
 }
 
 // Interface voltages of the copies of one node must agree: with the self-matrix H of all interface ports
@@ -259,8 +298,8 @@ Sys CoupledCompiler::compile(Net const& net, Partition const& partition, double 
         return sys;
 
     parts.resize(std::size_t(count));
-    Coupled cp;
     std::vector<Sys> compiled;
+    std::vector<PartMaps> maps;
     std::vector<std::int32_t> linkNode;
     for (int s = 0; s < count; ++s) {
         Piece pc = cut(net, partition, at, outPart, s);
@@ -270,18 +309,16 @@ Sys CoupledCompiler::compile(Net const& net, Partition const& partition, double 
         pc.maps.firstLink = std::int32_t(linkNode.size());
         pc.maps.links = std::int32_t(pc.links.size());
         linkNode.insert(linkNode.end(), pc.links.begin(), pc.links.end());
-        cp.parts.push_back(std::move(pc.maps));
+        maps.push_back(std::move(pc.maps));
     }
 
     int const nw = int(linkNode.size());
     int const np = int(net.ports.size());
-    cp.nw = nw;
-    cp.np = np;
     // H: every part's interface-by-interface block of its Hpi; Wd: its interface-by-device block.
     Mat H(nw, nw);
     Mat Wd(nw, np);
     for (int s = 0; s < count; ++s) {
-        Coupled::Part const& pt = cp.parts[std::size_t(s)];
+        PartMaps const& pt = maps[std::size_t(s)];
         Sys const& c = compiled[std::size_t(s)];
         int const nd = int(pt.ports.size());
         for (int t = 0; t < pt.links; ++t) {
@@ -302,16 +339,23 @@ Sys CoupledCompiler::compile(Net const& net, Partition const& partition, double 
                 s += Q(t, u) * Wd(u, b);
             QW(t, b) = s;
         }
-    cp.Q = ColBlocks::of(Q);
-    cp.QW = ColBlocks::of(QW);
 
     // The effective Hpi: each part's own block, plus its ports' response to the interface currents that the
     // device currents of every part cause.
     Branches branches;
     compileSizes(net, rate, sys, branches);
     sys.Hpi = Mat(np, np);
+    Coupled cp;
+    cp.nx = sys.nx;
+    cp.nu = sys.nu;
+    cp.np = np;
+    cp.nw = nw;
+    cp.ny = sys.ny;
+    cp.parts = count;
+    cp.Q.append(Q, 0);
+    cp.QW.append(QW, 0);
     for (int s = 0; s < count; ++s) {
-        Coupled::Part& pt = cp.parts[std::size_t(s)];
+        PartMaps const& pt = maps[std::size_t(s)];
         Sys const& c = compiled[std::size_t(s)];
         int const nd = int(pt.ports.size());
         for (int a = 0; a < nd; ++a) {
@@ -325,7 +369,7 @@ Sys CoupledCompiler::compile(Net const& net, Partition const& partition, double 
                 sys.Hpi(ga, b) += sum;
             }
         }
-        fillProducts(c, pt);
+        appendPart(c, pt, cp);
     }
     sys.finish();
     sys.coupled = std::move(cp);

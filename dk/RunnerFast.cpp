@@ -79,37 +79,35 @@ double Runner::newton(int m, std::int32_t const* P, Blk const* B, std::int32_t c
     }
 }
 
-// Group g: Newton over its devices that are not quiet, then v = pred on the quiet ones. Returns the largest
-// residual on entry over all of the group's ports, as solveGroup does.
+// Group g: Newton over its devices that are not quiet; returns the largest residual on entry over their ports
+// (0 for a group whose devices are all quiet).
 double Runner::solveGroupFast(int g) noexcept
 {
     if (maxNewton <= 0)
         return 0.0;
-    std::vector<std::int32_t> const& G = groupDevs[std::size_t(g)];
     std::int32_t* P = quietSet.activePorts.data();
     std::int32_t* D = quietSet.activeDevs.data();
     Blk* B = quietSet.activeBlocks.data();
     int m = 0, nd = 0;
-    double e0 = 0.0;
-    for (std::int32_t const k : G) {
-        Dev const& dv = devs[std::size_t(k)];
-        if (quietSet.quiet[std::size_t(k)]) {
-            for (int t = 0; t < dv.nPorts; ++t)
-                e0 = std::max(e0, std::fabs(v[dv.firstPort + t] - pred[dv.firstPort + t]));
+    for (std::int32_t const k : groupDevs[std::size_t(g)]) {
+        if (quietSet.quiet[std::size_t(k)])
             continue;
-        }
+        Dev const& dv = devs[std::size_t(k)];
         B[nd] = {dv.firstPort, dv.nPorts};
         D[nd++] = k;
         for (int t = 0; t < dv.nPorts; ++t)
             P[m++] = dv.firstPort + t;
     }
-    if (m > 0) {
-        double const e = newton(m, P, B, D, nd);
-        if (!(e < DIVERGED))
-            return e;
-        e0 = std::max(e0, e);
-    }
-    for (std::int32_t const k : G) {
+    return m > 0 ? newton(m, P, B, D, nd) : 0.0;
+}
+
+// Quiet devices carry no current, so the other devices' solution is the whole circuit's; their ports simply take
+// the voltage the rest of the circuit gives them (v = pred). False when one of them left its quiet zone: it is
+// evaluated again, which moves pred, and the sweeps must go on.
+bool Runner::settleQuiet() noexcept
+{
+    bool still = true;
+    for (std::int32_t const k : liveDevs) {
         if (!quietSet.quiet[std::size_t(k)])
             continue;
         Dev const& dv = devs[std::size_t(k)];
@@ -117,10 +115,10 @@ double Runner::solveGroupFast(int g) noexcept
             v[dv.firstPort + t] = pred[dv.firstPort + t];
         if (!quietSet.holds(std::size_t(k), v[dv.firstPort])) {
             wakeDevice(k);
-            e0 = std::max(e0, tol);   // its current moved pred: another sweep
+            still = false;
         }
     }
-    return e0;
+    return still;
 }
 
 void Runner::stepFast(double const* in, double* out) noexcept
@@ -133,12 +131,20 @@ void Runner::stepFast(double const* in, double* out) noexcept
         v[q] = 2.0 * t - vPrev[q];
         vPrev[q] = t;
     }
-    for (std::int32_t const k : liveDevs)
-        if (!quietSet.quiet[std::size_t(k)])
-            evalDevice(k);
-    sys.csrPI.apply(i.data(), piTmp.data());
-    for (int k = 0; k < np; ++k)
-        pred[k] = p[k] + piTmp[k];
+    // pred = p + Hpi i, where only the devices that are not quiet carry current.
+    std::copy(p.begin(), p.end(), pred.begin());
+    for (std::int32_t const k : liveDevs) {
+        if (quietSet.quiet[std::size_t(k)])
+            continue;
+        evalDevice(k);
+        Dev const& dv = devs[std::size_t(k)];
+        for (int t = 0; t < dv.nPorts; ++t) {
+            double const* h = sys.HpiT.row(dv.firstPort + t);
+            double const c = i[std::size_t(dv.firstPort + t)];
+            for (int r = 0; r < np; ++r)
+                pred[std::size_t(r)] += h[r] * c;
+        }
+    }
 
     iterations = 0;
     bool converged = false;
@@ -148,6 +154,8 @@ void Runner::stepFast(double const* in, double* out) noexcept
         for (int g = 0; g < stageGroups; ++g)
             if (!(solveGroupFast(g) < tol))
                 converged = false;
+        if (converged && !settleQuiet())
+            converged = false;
         if (converged)
             lastIterations = s;
     }
