@@ -67,13 +67,13 @@ void Coupled::fit(Scratch& s) const
     s.pw.assign(std::size_t(np + nw) + 1, 0.0);
     s.q0.assign(std::size_t(std::max(Q.rows(), nw)), 0.0);
     s.q.assign(std::size_t(std::max(QW.rows(), nw)), 0.0);
-    s.dqOut.assign(std::size_t(dq.rows()), 0.0);
+    s.dqOut.assign(std::size_t(std::max(DQ.rows(), np)), 0.0);
     s.postIn.assign(postFrom.size(), 0.0);
     s.postOut.assign(std::size_t(post.rows()), 0.0);
     s.xy.assign(std::size_t(nx + ny) + 1, 0.0);
 }
 
-// [pd_s; w0_s] = Pre_s [x_s; u_s];  q0 = Q w0;  p_s = pd_s + Dq_s q0_s
+// [pd_s; w0_s] = Pre_s [x_s; u_s];  q0 = Q w0;  p = pd + DQ w0
 void Coupled::statePart(double const* x, double const* u, double* p, Scratch& s) const noexcept
 {
     double* z = s.z.data();
@@ -84,11 +84,10 @@ void Coupled::statePart(double const* x, double const* u, double* p, Scratch& s)
     double* pw = s.pw.data();
     for (std::size_t r = 0; r < preTo.size(); ++r)
         pw[preTo[r]] = s.preOut[r];
+    DQ.apply(pw + np, s.dqOut.data());
     Q.apply(pw + np, s.q0.data());
-    dq.apply(s.q0.data(), s.dqOut.data());
-    for (std::size_t r = 0; r < dqTo.size(); ++r)
-        pw[dqTo[r]] += s.dqOut[r];
-    std::copy(pw, pw + np, p);
+    for (int k = 0; k < np; ++k)
+        p[k] = pw[k] + s.dqOut[std::size_t(k)];
 }
 
 // q = q0 + QW i;  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]

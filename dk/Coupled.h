@@ -5,7 +5,8 @@
 // of a shared node have one voltage, so the whole is the circuit compiled at once, up to rounding; the products
 // per sample shrink from one dense system to a few small ones and a low-rank coupling.
 // Per sample, with w the interface voltages and z = [x; u; i; q]:
-//   [pd_s; w0_s] = Pre_s [x_s; u_s],  q0 = Q w0,  p_s = pd_s + Dq_s q0_s       (state part of the port voltages)
+//   [pd_s; w0_s] = Pre_s [x_s; u_s],  q0 = Q w0,  p = pd + DQ w0   (state part of the port voltages; DQ = Dq Q,
+//   with Dq every part's device-by-interface block of its Hpi, saves a step on the path to the Newton solve)
 //   Newton on vp = p + Hpi i, with Hpi the effective port-current matrix of the whole circuit
 //   q = q0 + QW i,  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
 // All parts' blocks of one product sit in one banded matrix, read from one gathered vector and scattered by one
@@ -41,7 +42,7 @@ struct Coupled {
         std::vector<double> z;                 // [x; u; i; q]
         std::vector<double> preIn, preOut;     // gathered columns and rows of the state-part product
         std::vector<double> pw;                // [p; w; one slot for padding rows]
-        std::vector<double> q0, q, dqOut;      // interface currents, and their share of p
+        std::vector<double> q0, q, dqOut;      // interface currents, and the interface share of p
         std::vector<double> postIn, postOut;
         std::vector<double> xy;                // [vx; y; one slot for padding rows]
     };
@@ -52,8 +53,7 @@ struct Coupled {
     Banded pre;                          // every part's [Hpx Hpu] over its device and interface ports
     std::vector<std::int32_t> preTo;     // pre's row r lands in pw[preTo[r]]
     Banded Q;                            // nw x nw over w: q0 = Q w0
-    Banded dq;                           // every part's Hpi block of device ports by interface ports, over q0
-    std::vector<std::int32_t> dqTo;      // dq's row r adds to pw[dqTo[r]]
+    Banded DQ;                           // np x nw over w: the interface share of p
     Banded QW;                           // nw x np over i: the device currents' share of q
     std::vector<std::int32_t> postFrom;  // postIn[c] = z[postFrom[c]]
     Banded post;                         // every part's [Hxx Hxu Hxi; Hyx Hyu Hyi]

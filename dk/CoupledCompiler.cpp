@@ -187,8 +187,7 @@ Mat joined(std::initializer_list<std::initializer_list<Mat const*>> groups)
     return m;
 }
 
-// Appends one compiled part's blocks to the products: Pre = [Hpx Hpu] over all its ports, Dq = Hpi's
-// device-by-interface block, Post = [Hxx Hxu Hxi; Hyx Hyu Hyi]; with the index lists that gather its columns
+// Appends one compiled part's blocks to the products: Pre = [Hpx Hpu] over all its ports, Post = [Hxx Hxu Hxi; Hyx Hyu Hyi]; with the index lists that gather its columns
 // from z = [x; u; i; q] and scatter its rows.
 void appendPart(Sys const& s, PartMaps const& pt, Coupled& cp)
 {
@@ -205,15 +204,6 @@ void appendPart(Sys const& s, PartMaps const& pt, Coupled& cp)
         for (int t = 0; t < pt.links; ++t)
             cp.preTo.push_back(np + pt.firstLink + t);
         padTo(cp.preTo, cp.pre.rows(), np + cp.nw);
-    }
-    if (nd > 0 && pt.links > 0) {
-        Mat dq(nd, pt.links);
-        for (int r = 0; r < nd; ++r)
-            for (int t = 0; t < pt.links; ++t)
-                dq(r, t) = s.Hpi(r, nd + t);
-        cp.dq.append(dq, pt.firstLink);
-        cp.dqTo.insert(cp.dqTo.end(), pt.ports.begin(), pt.ports.end());
-        padTo(cp.dqTo, cp.dq.rows(), np + cp.nw);
     }
     if (s.nx + s.ny > 0) {
         std::int32_t const first = std::int32_t(cp.postFrom.size());
@@ -345,6 +335,7 @@ Sys CoupledCompiler::compile(Net const& net, Partition const& partition, double 
     Branches branches;
     compileSizes(net, rate, sys, branches);
     sys.Hpi = Mat(np, np);
+    Mat DQ(np, nw);
     Coupled cp;
     cp.nx = sys.nx;
     cp.nu = sys.nu;
@@ -354,6 +345,7 @@ Sys CoupledCompiler::compile(Net const& net, Partition const& partition, double 
     cp.parts = count;
     cp.Q.append(Q, 0);
     cp.QW.append(QW, 0);
+    // Each part's ports see the interface currents through its own Hpi block: Dq Q and Dq QW, row by row.
     for (int s = 0; s < count; ++s) {
         PartMaps const& pt = maps[std::size_t(s)];
         Sys const& c = compiled[std::size_t(s)];
@@ -368,9 +360,16 @@ Sys CoupledCompiler::compile(Net const& net, Partition const& partition, double 
                     sum += c.Hpi(a, nd + t) * QW(pt.firstLink + t, b);
                 sys.Hpi(ga, b) += sum;
             }
+            for (int u = 0; u < nw; ++u) {
+                double sum = 0.0;
+                for (int t = 0; t < pt.links; ++t)
+                    sum += c.Hpi(a, nd + t) * Q(pt.firstLink + t, u);
+                DQ(ga, u) = sum;
+            }
         }
         appendPart(c, pt, cp);
     }
+    cp.DQ.append(DQ, 0);
     sys.finish();
     sys.coupled = std::move(cp);
     sys.ready = true;
