@@ -64,7 +64,8 @@ void Core::apply(Setting const& s) {
 }
 
 void Core::designTank() {
-  tank.design(rate, springrev::Params::fromSlots(&parts.p[P_TANK_FIRST]));
+  // The reference engine keeps the tank's every-sample cascade, so that benchmarks compare against it.
+  tank.design(rate, springrev::Params::fromSlots(&parts.p[P_TANK_FIRST]), engine == dk::Engine::fast);
   if (tank.nonlinear) tank.setStrength(setting.tankDrive);
 }
 
