@@ -66,7 +66,6 @@ void Coupled::fit(Scratch& s) const
     s.preOut.assign(std::size_t(pre.rows()), 0.0);
     s.pw.assign(std::size_t(np + nw) + 1, 0.0);
     s.q0.assign(std::size_t(std::max(Q.rows(), nw)), 0.0);
-    s.q.assign(std::size_t(std::max(QW.rows(), nw)), 0.0);
     s.dqOut.assign(std::size_t(std::max(DQ.rows(), np)), 0.0);
     s.postIn.assign(postFrom.size(), 0.0);
     s.postOut.assign(std::size_t(post.rows()), 0.0);
@@ -90,15 +89,20 @@ void Coupled::statePart(double const* x, double const* u, double* p, Scratch& s)
         p[k] = pw[k] + s.dqOut[std::size_t(k)];
 }
 
-// q = q0 + QW i;  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
+// q = q0 + QW i, skipping ports without current (quiet devices, most of the time);  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
 void Coupled::finish(double const* i, double* vx, double* y, Scratch& s) const noexcept
 {
     double* z = s.z.data();
     double* q = z + nx + nu + np;
     std::copy(i, i + np, z + nx + nu);
-    QW.apply(i, s.q.data());
-    for (int t = 0; t < nw; ++t)
-        q[t] = s.q[std::size_t(t)] + s.q0[std::size_t(t)];
+    std::copy(s.q0.data(), s.q0.data() + nw, q);
+    for (int k = 0; k < np; ++k) {
+        if (i[k] == 0.0)
+            continue;
+        double const* share = QWT.row(k);
+        for (int t = 0; t < nw; ++t)
+            q[t] += share[t] * i[k];
+    }
     gather(postFrom, z, s.postIn.data());
     post.apply(s.postIn.data(), s.postOut.data());
     double* xy = s.xy.data();

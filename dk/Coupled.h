@@ -8,7 +8,7 @@
 //   [pd_s; w0_s] = Pre_s [x_s; u_s],  q0 = Q w0,  p = pd + DQ w0   (state part of the port voltages; DQ = Dq Q,
 //   with Dq every part's device-by-interface block of its Hpi, saves a step on the path to the Newton solve)
 //   Newton on vp = p + Hpi i, with Hpi the effective port-current matrix of the whole circuit
-//   q = q0 + QW i,  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
+//   q = q0 + QW i (over the ports that carry current),  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
 // All parts' blocks of one product sit in one banded matrix, read from one gathered vector and scattered by one
 // index list, so a product is a single pass. Built at compile time; statePart and finish allocate nothing.
 #include "dk/Mat.h"
@@ -42,7 +42,7 @@ struct Coupled {
         std::vector<double> z;                 // [x; u; i; q]
         std::vector<double> preIn, preOut;     // gathered columns and rows of the state-part product
         std::vector<double> pw;                // [p; w; one slot for padding rows]
-        std::vector<double> q0, q, dqOut;      // interface currents, and the interface share of p
+        std::vector<double> q0, dqOut;         // interface currents from the states, and their share of p
         std::vector<double> postIn, postOut;
         std::vector<double> xy;                // [vx; y; one slot for padding rows]
     };
@@ -54,7 +54,7 @@ struct Coupled {
     std::vector<std::int32_t> preTo;     // pre's row r lands in pw[preTo[r]]
     Banded Q;                            // nw x nw over w: q0 = Q w0
     Banded DQ;                           // np x nw over w: the interface share of p
-    Banded QW;                           // nw x np over i: the device currents' share of q
+    Mat QWT;                             // np x nw: row k is the share of q per unit current of port k
     std::vector<std::int32_t> postFrom;  // postIn[c] = z[postFrom[c]]
     Banded post;                         // every part's [Hxx Hxu Hxi; Hyx Hyu Hyi]
     std::vector<std::int32_t> postTo;    // post's row r lands in xy[postTo[r]]

@@ -187,11 +187,11 @@ Mat joined(std::initializer_list<std::initializer_list<Mat const*>> groups)
     return m;
 }
 
-// Appends one compiled part's blocks to the products: Pre = [Hpx Hpu] over all its ports, Post = [Hxx Hxu Hxi; Hyx Hyu Hyi]; with the index lists that gather its columns
-// from z = [x; u; i; q] and scatter its rows.
+// Appends one compiled part's blocks to the products: Pre = [Hpx Hpu] over all its ports,
+// Post = [Hxx Hxu Hxi; Hyx Hyu Hyi]; with the index lists that gather its columns from z = [x; u; i; q] and
+// scatter its rows.
 void appendPart(Sys const& s, PartMaps const& pt, Coupled& cp)
 {
-    int const nd = int(pt.ports.size());
     int const nx = cp.nx, nu = cp.nu, np = cp.np;
     auto padTo = [](std::vector<std::int32_t>& to, int rows, std::int32_t spare) { to.resize(std::size_t(rows), spare); };
     if (s.np > 0) {
@@ -344,7 +344,10 @@ Sys CoupledCompiler::compile(Net const& net, Partition const& partition, double 
     cp.ny = sys.ny;
     cp.parts = count;
     cp.Q.append(Q, 0);
-    cp.QW.append(QW, 0);
+    cp.QWT = Mat(np, nw);
+    for (int t = 0; t < nw; ++t)
+        for (int b = 0; b < np; ++b)
+            cp.QWT(b, t) = QW(t, b);
     // Each part's ports see the interface currents through its own Hpi block: Dq Q and Dq QW, row by row.
     for (int s = 0; s < count; ++s) {
         PartMaps const& pt = maps[std::size_t(s)];
