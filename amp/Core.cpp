@@ -55,7 +55,7 @@ void Core::apply(Setting const& s) {
   net = built.net;
   runner.devs = built.devs;
   runner.groupOf = built.groups;
-  runner.fn = devFn;
+  runner.fn = engine == dk::Engine::fast ? devFnFast : devFn;
   runner.quiet = devQuiet;
   runner.engine = engine;
   runner.set(engine == dk::Engine::fast ? stageCompiler.compile(net, built.stages, rate) : compiler.compile(net, rate));

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "amp/DeviceLaws.h"
 #include "amp/Devices.h"
@@ -115,6 +116,26 @@ TEST_F(DeviceFixture, DiodePairIsOddWithAnEvenSlope) {
   EXPECT_EQ(at(dev(KIND_DIODE_PAIR), 0.0).i[0], 0.0);
   // Small-signal conductance at 0: 2 · Is / nVt.
   EXPECT_DOUBLE_EQ(at(dev(KIND_DIODE_PAIR), 0.0).jac[0], 2 * 2.5e-9 / 0.045);
+}
+
+// The fast engine's diode pair takes e^(-x) as 1 / e^x: within a few ulps of the law's own, across the
+// exponential part and both linear continuations; the other kinds run the same law.
+TEST_F(DeviceFixture, FastLawsStayWithinUlpsOfTheReferenceLaws) {
+  double const nvt = diode[1];
+  for (double v = -1.2; v <= 1.2; v += 0.00731) {
+    Eval r, f;
+    double const vv[2] = {v, 2.0};
+    devFn(dev(KIND_DIODE_PAIR), vv, r.i, r.jac);
+    devFnFast(dev(KIND_DIODE_PAIR), vv, f.i, f.jac);
+    EXPECT_NEAR(f.i[0], r.i[0], 1e-15 * r.jac[0] * nvt) << v;  // the scale of e^x + e^-x, not their difference
+    EXPECT_NEAR(f.jac[0], r.jac[0], 1e-15 * r.jac[0]) << v;
+    for (auto kind : {KIND_CLAMP_RAIL, KIND_JFET}) {
+      double const w[2] = {10 * v, 5 + 5 * v};
+      devFn(dev(kind), w, r.i, r.jac);
+      devFnFast(dev(kind), w, f.i, f.jac);
+      EXPECT_EQ(std::vector<double>(f.i, f.i + 2), std::vector<double>(r.i, r.i + 2)) << kind << " at " << v;
+    }
+  }
 }
 
 TEST_F(DeviceFixture, JfetEdgeCases) {
