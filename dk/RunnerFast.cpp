@@ -1,7 +1,9 @@
-// The fast engine's per-sample solve. Products, extrapolation, fallbacks and the state update are those of
-// the reference engine; the difference is in the stage sweeps: a device whose voltage stays in its quiet zone
-// (exactly zero current and Jacobian) is neither evaluated nor part of a Newton system; its ports simply take
-// the voltage the rest of the circuit gives them (v = pred), which solves them exactly. Allocates nothing.
+// The fast engine's per-sample solve. Extrapolation, fallbacks and the state update are those of the reference
+// engine, and the products are the installed system's (compiled in parts, where the owner chose so). The
+// difference is in the stage sweeps: a device whose voltage stays in its quiet zone (exactly zero current and
+// Jacobian) is neither evaluated nor part of a Newton system, so the sweeps solve the devices that carry current,
+// and the quiet ports then take the voltage the rest of the circuit gives them (v = pred), which solves them
+// exactly. Allocates nothing.
 #include "dk/Runner.h"
 
 #include "dk/Dense.h"
