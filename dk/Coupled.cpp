@@ -11,24 +11,34 @@ namespace {
 
 using namespace lanes;
 
-// Two accumulators per block of rows, over even and odd columns, halve the chain of dependent additions.
+// One block of W rows over cols columns of s. Two accumulators, over even and odd columns, halve the chain of
+// dependent additions.
+template <int W, typename V, V (*load)(double const*), void (*store)(double*, V)>
+[[gnu::always_inline]] inline void applyBlock(double const* a, double const* s, int cols, double* dst) noexcept
+{
+    int const pairs = cols & ~1;
+    V even = {};
+    V odd = {};
+    for (int j = 0; j < pairs; j += 2) {
+        even += load(a + W * j) * s[j];
+        odd += load(a + W * j + W) * s[j + 1];
+    }
+    if (pairs < cols)
+        even += load(a + W * pairs) * s[pairs];
+    store(dst, even + odd);
+}
+
 DK_CLONES void applyBanded(Banded::Block const* blocks, int nb, double const* a, double const* src,
                            double* dst) noexcept
 {
-    for (int b = 0; b < nb; ++b, dst += 8) {
-        double const* s = src + blocks[b].first;
-        int const cols = blocks[b].count;
-        int const pairs = cols & ~1;
-        V8 even = {0, 0, 0, 0, 0, 0, 0, 0};
-        V8 odd = {0, 0, 0, 0, 0, 0, 0, 0};
-        for (int j = 0; j < pairs; j += 2) {
-            even += load8(a + 8 * j) * s[j];
-            odd += load8(a + 8 * j + 8) * s[j + 1];
-        }
-        if (pairs < cols)
-            even += load8(a + 8 * pairs) * s[pairs];
-        store8(dst, even + odd);
-        a += std::ptrdiff_t(8) * cols;
+    for (int b = 0; b < nb; ++b) {
+        Banded::Block const& k = blocks[b];
+        if (k.width == Banded::LANES)
+            applyBlock<Banded::LANES, V8, load8, store8>(a, src + k.first, k.count, dst);
+        else
+            applyBlock<Banded::HALF, V4, load4, store4>(a, src + k.first, k.count, dst);
+        a += std::ptrdiff_t(k.width) * k.count;
+        dst += k.width;
     }
 }
 
@@ -44,13 +54,16 @@ inline void gather(std::vector<std::int32_t> const& from, double const* z, doubl
 
 void Banded::append(Mat const& m, std::int32_t first)
 {
-    for (int r0 = 0; r0 < m.rows; r0 += LANES) {
-        blocks.push_back({first, m.cols});
+    for (int r0 = 0; r0 < m.rows;) {
+        std::int32_t const width = m.rows - r0 <= HALF ? HALF : LANES;
+        blocks.push_back({first, m.cols, width});
         std::size_t const at = a.size();
-        a.resize(at + std::size_t(LANES) * std::size_t(m.cols), 0.0);
-        for (int r = r0; r < std::min(m.rows, r0 + LANES); ++r)
+        a.resize(at + std::size_t(width) * std::size_t(m.cols), 0.0);
+        for (int r = r0; r < std::min(m.rows, r0 + width); ++r)
             for (int j = 0; j < m.cols; ++j)
-                a[at + std::size_t(j) * LANES + std::size_t(r - r0)] = m(r, j);
+                a[at + std::size_t(j) * std::size_t(width) + std::size_t(r - r0)] = m(r, j);
+        r0 += width;
+        height += width;
     }
 }
 

@@ -18,20 +18,24 @@
 
 namespace dk {
 
-// Rows in blocks of eight, every block reading its own run of consecutive columns of the source, stored column by
-// column so that a product needs no horizontal sums.
+// Rows in blocks of eight or four, every block reading its own run of consecutive columns of the source, stored
+// column by column so that a product needs no horizontal sums. A matrix's last rows take a block of four when
+// they fit one: padding rows cost as much as real ones, and most parts have a few rows over a multiple of eight.
 struct Banded {
     static constexpr int LANES = 8;
+    static constexpr int HALF = 4;
     struct Block {
         std::int32_t first = 0;   // its columns: first .. first + count - 1 of the source
         std::int32_t count = 0;
+        std::int32_t width = LANES;   // its rows: LANES or HALF
     };
-    std::vector<Block> blocks;   // block b gives rows 8 b .. 8 b + 7
-    std::vector<double> a;       // block after block; within one, column after column of eight rows
+    std::vector<Block> blocks;   // block after block, each giving the next width rows
+    std::vector<double> a;       // block after block; within one, column after column of width rows
+    std::int32_t height = 0;     // rows of all blocks
 
-    // Appends the rows of m, padded with zero rows to a multiple of eight, reading source columns from first on.
+    // Appends the rows of m, padded with zero rows to a whole block, reading source columns from first on.
     void append(Mat const& m, std::int32_t first);
-    int rows() const noexcept { return int(blocks.size()) * LANES; }
+    int rows() const noexcept { return height; }
     // dst[0 .. rows) = A src; every row sums its products in column order.
     void apply(double const* src, double* dst) const noexcept;
 };
