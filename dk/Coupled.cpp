@@ -42,14 +42,6 @@ DK_CLONES void applyBanded(Banded::Block const* blocks, int nb, double const* a,
     }
 }
 
-inline void gather(std::vector<std::int32_t> const& from, double const* z, double* dst) noexcept
-{
-    std::size_t const n = from.size();
-    std::int32_t const* f = from.data();
-    for (std::size_t c = 0; c < n; ++c)
-        dst[c] = z[f[c]];
-}
-
 } // namespace
 
 void Banded::append(Mat const& m, std::int32_t first)
@@ -74,40 +66,35 @@ void Banded::apply(double const* src, double* dst) const noexcept
 
 void Coupled::fit(Scratch& s) const
 {
-    s.z.assign(std::size_t(nx + nu + np + nw), 0.0);
-    s.preIn.assign(preFrom.size(), 0.0);
+    s.preIn.assign(std::size_t(preColumns), 0.0);
     s.preOut.assign(std::size_t(pre.rows()), 0.0);
-    s.pw.assign(std::size_t(np + nw) + 1, 0.0);
+    s.w0.assign(std::size_t(nw), 0.0);
     s.q0.assign(std::size_t(std::max(Q.rows(), nw)), 0.0);
     s.dqOut.assign(std::size_t(std::max(DQ.rows(), np)), 0.0);
-    s.postIn.assign(postFrom.size(), 0.0);
+    s.q.assign(std::size_t(nw), 0.0);
+    s.postIn.assign(std::size_t(postColumns), 0.0);
     s.postOut.assign(std::size_t(post.rows()), 0.0);
-    s.xy.assign(std::size_t(nx + ny) + 1, 0.0);
 }
 
 // [pd_s; w0_s] = Pre_s [x_s; u_s];  q0 = Q w0;  p = pd + DQ w0
 void Coupled::statePart(double const* x, double const* u, double* p, Scratch& s) const noexcept
 {
-    double* z = s.z.data();
-    std::copy(x, x + nx, z);
-    std::copy(u, u + nu, z + nx);
-    gather(preFrom, z, s.preIn.data());
+    preX.run(x, s.preIn.data());
+    preU.run(u, s.preIn.data());
     pre.apply(s.preIn.data(), s.preOut.data());
-    double* pw = s.pw.data();
-    for (std::size_t r = 0; r < preTo.size(); ++r)
-        pw[preTo[r]] = s.preOut[r];
-    DQ.apply(pw + np, s.dqOut.data());
-    Q.apply(pw + np, s.q0.data());
+    preP.run(s.preOut.data(), p);
+    preW.run(s.preOut.data(), s.w0.data());
+    DQ.apply(s.w0.data(), s.dqOut.data());
+    Q.apply(s.w0.data(), s.q0.data());
     for (int k = 0; k < np; ++k)
-        p[k] = pw[k] + s.dqOut[std::size_t(k)];
+        p[k] += s.dqOut[std::size_t(k)];
 }
 
 // q = q0 + QW i, skipping ports without current (quiet devices, most of the time);  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
-void Coupled::finish(double const* i, double* vx, double* y, Scratch& s) const noexcept
+void Coupled::finish(double const* x, double const* u, double const* i, double* vx, double* y,
+                     Scratch& s) const noexcept
 {
-    double* z = s.z.data();
-    double* q = z + nx + nu + np;
-    std::copy(i, i + np, z + nx + nu);
+    double* q = s.q.data();
     std::copy(s.q0.data(), s.q0.data() + nw, q);
     for (int k = 0; k < np; ++k) {
         if (i[k] == 0.0)
@@ -116,13 +103,14 @@ void Coupled::finish(double const* i, double* vx, double* y, Scratch& s) const n
         for (int t = 0; t < nw; ++t)
             q[t] += share[t] * i[k];
     }
-    gather(postFrom, z, s.postIn.data());
-    post.apply(s.postIn.data(), s.postOut.data());
-    double* xy = s.xy.data();
-    for (std::size_t r = 0; r < postTo.size(); ++r)
-        xy[postTo[r]] = s.postOut[r];
-    std::copy(xy, xy + nx, vx);
-    std::copy(xy + nx, xy + nx + ny, y);
+    double* in = s.postIn.data();
+    postX.run(x, in);
+    postU.run(u, in);
+    postI.run(i, in);
+    postQ.run(q, in);
+    post.apply(in, s.postOut.data());
+    postVx.run(s.postOut.data(), vx);
+    postY.run(s.postOut.data(), y);
 }
 
 } // namespace dk

@@ -9,8 +9,9 @@
 //   with Dq every part's device-by-interface block of its Hpi, saves a step on the path to the Newton solve)
 //   Newton on vp = p + Hpi i, with Hpi the effective port-current matrix of the whole circuit
 //   q = q0 + QW i (over the ports that carry current),  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
-// All parts' blocks of one product sit in one banded matrix, read from one gathered vector and scattered by one
-// index list, so a product is a single pass. Built at compile time; statePart and finish allocate nothing.
+// All parts' blocks of one product sit in one banded matrix, read from one gathered vector and written to one
+// row vector; routes carry single values between those and the runner's own vectors, so a product is a single
+// pass with no intermediate copies. Built at compile time; statePart and finish allocate nothing.
 #include "dk/Mat.h"
 
 #include <cstdint>
@@ -40,36 +41,57 @@ struct Banded {
     void apply(double const* src, double* dst) const noexcept;
 };
 
+// Single values copied from one vector into another: dst[to[k]] = src[from[k]].
+struct Route {
+    std::vector<std::int32_t> from, to;
+
+    void add(std::int32_t f, std::int32_t t)
+    {
+        from.push_back(f);
+        to.push_back(t);
+    }
+    void run(double const* src, double* dst) const noexcept
+    {
+        std::int32_t const* f = from.data();
+        std::int32_t const* t = to.data();
+        std::size_t const n = from.size();
+        for (std::size_t k = 0; k < n; ++k)
+            dst[t[k]] = src[f[k]];
+    }
+};
+
 struct Coupled {
     // Per-sample buffers, sized by fit.
     struct Scratch {
-        std::vector<double> z;                 // [x; u; i; q]
         std::vector<double> preIn, preOut;     // gathered columns and rows of the state-part product
-        std::vector<double> pw;                // [p; w; one slot for padding rows]
+        std::vector<double> w0;                // interface voltages from the states
         std::vector<double> q0, dqOut;         // interface currents from the states, and their share of p
+        std::vector<double> q;                 // interface currents
         std::vector<double> postIn, postOut;
-        std::vector<double> xy;                // [vx; y; one slot for padding rows]
     };
 
     std::int32_t nx = 0, nu = 0, np = 0, nw = 0, ny = 0;
     std::int32_t parts = 0;
-    std::vector<std::int32_t> preFrom;   // preIn[c] = z[preFrom[c]]
+    Route preX, preU;                    // x and u into pre's columns
+    std::int32_t preColumns = 0;
     Banded pre;                          // every part's [Hpx Hpu] over its device and interface ports
-    std::vector<std::int32_t> preTo;     // pre's row r lands in pw[preTo[r]]
+    Route preP, preW;                    // pre's rows out to p and w0 (padding rows go nowhere)
     Banded Q;                            // nw x nw over w: q0 = Q w0
     Banded DQ;                           // np x nw over w: the interface share of p
     Mat QWT;                             // np x nw: row k is the share of q per unit current of port k
-    std::vector<std::int32_t> postFrom;  // postIn[c] = z[postFrom[c]]
+    Route postX, postU, postI, postQ;    // x, u, i and q into post's columns
+    std::int32_t postColumns = 0;
     Banded post;                         // every part's [Hxx Hxu Hxi; Hyx Hyu Hyi]
-    std::vector<std::int32_t> postTo;    // post's row r lands in xy[postTo[r]]
+    Route postVx, postY;                 // post's rows out to vx and y
 
     bool empty() const noexcept { return parts == 0; }
     // Sizes s for this system.
     void fit(Scratch& s) const;
-    // p (np) from the states x and the inputs u; keeps them and q0 in s for finish.
+    // p (np) from the states x and the inputs u; keeps q0 in s for finish.
     void statePart(double const* x, double const* u, double* p, Scratch& s) const noexcept;
     // vx (every state's branch voltage) and y (outputs) once the device currents i are known.
-    void finish(double const* i, double* vx, double* y, Scratch& s) const noexcept;
+    // x and u are those statePart saw.
+    void finish(double const* x, double const* u, double const* i, double* vx, double* y, Scratch& s) const noexcept;
 };
 
 } // namespace dk

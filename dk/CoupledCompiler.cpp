@@ -188,37 +188,42 @@ Mat joined(std::initializer_list<std::initializer_list<Mat const*>> groups)
 }
 
 // Appends one compiled part's blocks to the products: Pre = [Hpx Hpu] over all its ports,
-// Post = [Hxx Hxu Hxi; Hyx Hyu Hyi]; with the index lists that gather its columns from z = [x; u; i; q] and
-// scatter its rows.
+// Post = [Hxx Hxu Hxi; Hyx Hyu Hyi]; with the routes that gather its columns and carry its rows out.
 void appendPart(Sys const& s, PartMaps const& pt, Coupled& cp)
 {
-    int const nx = cp.nx, nu = cp.nu, np = cp.np;
-    auto padTo = [](std::vector<std::int32_t>& to, int rows, std::int32_t spare) { to.resize(std::size_t(rows), spare); };
     if (s.np > 0) {
-        std::int32_t const first = std::int32_t(cp.preFrom.size());
-        cp.preFrom.insert(cp.preFrom.end(), pt.states.begin(), pt.states.end());
+        std::int32_t const first = cp.preColumns;
+        std::int32_t c = first;
+        for (std::int32_t const k : pt.states)
+            cp.preX.add(k, c++);
         for (std::int32_t const k : pt.inputs)
-            cp.preFrom.push_back(nx + k);
+            cp.preU.add(k, c++);
+        cp.preColumns = c;
+        std::int32_t r = cp.pre.rows();
         cp.pre.append(joined({{&s.Hpx, &s.Hpu}}), first);
-        cp.preTo.insert(cp.preTo.end(), pt.ports.begin(), pt.ports.end());
+        for (std::int32_t const k : pt.ports)
+            cp.preP.add(r++, k);
         for (int t = 0; t < pt.links; ++t)
-            cp.preTo.push_back(np + pt.firstLink + t);
-        padTo(cp.preTo, cp.pre.rows(), np + cp.nw);
+            cp.preW.add(r++, pt.firstLink + t);
     }
     if (s.nx + s.ny > 0) {
-        std::int32_t const first = std::int32_t(cp.postFrom.size());
-        cp.postFrom.insert(cp.postFrom.end(), pt.states.begin(), pt.states.end());
+        std::int32_t const first = cp.postColumns;
+        std::int32_t c = first;
+        for (std::int32_t const k : pt.states)
+            cp.postX.add(k, c++);
         for (std::int32_t const k : pt.inputs)
-            cp.postFrom.push_back(nx + k);
+            cp.postU.add(k, c++);
         for (std::int32_t const k : pt.ports)
-            cp.postFrom.push_back(nx + nu + k);
+            cp.postI.add(k, c++);
         for (int t = 0; t < pt.links; ++t)
-            cp.postFrom.push_back(nx + nu + np + pt.firstLink + t);
+            cp.postQ.add(pt.firstLink + t, c++);
+        cp.postColumns = c;
+        std::int32_t r = cp.post.rows();
         cp.post.append(joined({{&s.Hxx, &s.Hxu, &s.Hxi}, {&s.Hyx, &s.Hyu, &s.Hyi}}), first);
-        cp.postTo.insert(cp.postTo.end(), pt.states.begin(), pt.states.end());
+        for (std::int32_t const k : pt.states)
+            cp.postVx.add(r++, k);
         for (std::int32_t const k : pt.outs)
-            cp.postTo.push_back(nx + k);
-        padTo(cp.postTo, cp.post.rows(), nx + cp.ny);
+            cp.postY.add(r++, k);
     }
 }
 

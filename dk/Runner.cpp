@@ -438,7 +438,7 @@ void Runner::statePart(double const* in) noexcept
 void Runner::products(double const* in, double* out) noexcept
 {
     if (!sys.coupled.empty()) {
-        sys.coupled.finish(i.data(), vx.data(), out, coupledScratch);
+        sys.coupled.finish(x.data(), in, i.data(), vx.data(), out, coupledScratch);
         return;
     }
     double* zp = z.data();
