@@ -132,6 +132,11 @@ void Runner::set(Sys const& s)
     quietSet.activePorts.assign(np, 0);
     quietSet.activeDevs.assign(devs.size(), 0);
     quietSet.activeBlocks.assign(devs.size(), Blk{});
+    quietSet.portsFrom.assign(std::size_t(G) + 1, 0);
+    quietSet.devsFrom.assign(std::size_t(G) + 1, 0);
+    quietSet.quietDevs.assign(devs.size(), 0);
+    quietSet.quietCount = 0;
+    quietSet.listed = false;
 }
 
 void Runner::evalDevice(int k) noexcept

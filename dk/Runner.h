@@ -100,6 +100,7 @@ struct Runner {
     // Pieces of the fast engine (RunnerFast.cpp).
     void stepFast(double const* in, double* out) noexcept;
     double solveGroupFast(int g) noexcept;
+    void listActive() noexcept;
     bool settleQuiet() noexcept;
     void wakeDevice(int k) noexcept;
 };

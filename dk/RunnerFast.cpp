@@ -42,6 +42,7 @@ void Runner::wakeDevice(int k) noexcept
         ports[t] = dv.firstPort + t;
     std::int32_t const one = k;
     quietSet.quiet[std::size_t(k)] = 0;
+    quietSet.listed = false;
     updateCurrentsOf(ports, dv.nPorts, &one, 1);
 }
 
@@ -81,37 +82,55 @@ double Runner::newton(int m, std::int32_t const* P, Blk const* B, std::int32_t c
     }
 }
 
-// Group g: Newton over its devices that are not quiet; returns the largest residual on entry over their ports
-// (0 for a group whose devices are all quiet).
+// The devices that are not quiet, group by group, and the quiet ones; made again only when a device changes sides.
+void Runner::listActive() noexcept
+{
+    QuietSet& qs = quietSet;
+    int m = 0, nd = 0;
+    for (int g = 0; g < stageGroups; ++g) {
+        qs.portsFrom[std::size_t(g)] = m;
+        qs.devsFrom[std::size_t(g)] = nd;
+        for (std::int32_t const k : groupDevs[std::size_t(g)]) {
+            if (qs.quiet[std::size_t(k)])
+                continue;
+            Dev const& dv = devs[std::size_t(k)];
+            qs.activeBlocks[std::size_t(nd)] = {dv.firstPort, dv.nPorts};
+            qs.activeDevs[std::size_t(nd++)] = k;
+            for (int t = 0; t < dv.nPorts; ++t)
+                qs.activePorts[std::size_t(m++)] = dv.firstPort + t;
+        }
+    }
+    qs.portsFrom[std::size_t(stageGroups)] = m;
+    qs.devsFrom[std::size_t(stageGroups)] = nd;
+    int n = 0;
+    for (std::int32_t const k : liveDevs)
+        if (qs.quiet[std::size_t(k)])
+            qs.quietDevs[std::size_t(n++)] = k;
+    qs.quietCount = n;
+    qs.listed = true;
+}
+
+// Group g: Newton over its devices that are not quiet (as listActive found them); returns the largest residual on
+// entry over their ports (0 for a group whose devices are all quiet).
 double Runner::solveGroupFast(int g) noexcept
 {
-    if (maxNewton <= 0)
+    QuietSet const& qs = quietSet;
+    std::int32_t const p0 = qs.portsFrom[std::size_t(g)], d0 = qs.devsFrom[std::size_t(g)];
+    int const m = qs.portsFrom[std::size_t(g) + 1] - p0;
+    if (maxNewton <= 0 || m == 0)
         return 0.0;
-    std::int32_t* P = quietSet.activePorts.data();
-    std::int32_t* D = quietSet.activeDevs.data();
-    Blk* B = quietSet.activeBlocks.data();
-    int m = 0, nd = 0;
-    for (std::int32_t const k : groupDevs[std::size_t(g)]) {
-        if (quietSet.quiet[std::size_t(k)])
-            continue;
-        Dev const& dv = devs[std::size_t(k)];
-        B[nd] = {dv.firstPort, dv.nPorts};
-        D[nd++] = k;
-        for (int t = 0; t < dv.nPorts; ++t)
-            P[m++] = dv.firstPort + t;
-    }
-    return m > 0 ? newton(m, P, B, D, nd) : 0.0;
+    int const nd = qs.devsFrom[std::size_t(g) + 1] - d0;
+    return newton(m, qs.activePorts.data() + p0, qs.activeBlocks.data() + d0, qs.activeDevs.data() + d0, nd);
 }
 
 // Quiet devices carry no current, so the other devices' solution is the whole circuit's; their ports simply take
 // the voltage the rest of the circuit gives them (v = pred). False when one of them left its quiet zone: it is
-// evaluated again, which moves pred, and the sweeps must go on.
+// evaluated again, which moves pred, the lists are made again, and the sweeps must go on.
 bool Runner::settleQuiet() noexcept
 {
     bool still = true;
-    for (std::int32_t const k : liveDevs) {
-        if (!quietSet.quiet[std::size_t(k)])
-            continue;
+    for (int n = 0; n < quietSet.quietCount; ++n) {
+        std::int32_t const k = quietSet.quietDevs[std::size_t(n)];
         Dev const& dv = devs[std::size_t(k)];
         for (int t = 0; t < dv.nPorts; ++t)
             v[dv.firstPort + t] = pred[dv.firstPort + t];
@@ -120,6 +139,8 @@ bool Runner::settleQuiet() noexcept
             still = false;
         }
     }
+    if (!still)
+        listActive();
     return still;
 }
 
@@ -148,6 +169,8 @@ void Runner::stepFast(double const* in, double* out) noexcept
         }
     }
 
+    if (!quietSet.listed)
+        listActive();
     iterations = 0;
     bool converged = false;
     int const sweeps = std::max(maxSweeps, 0);
@@ -165,10 +188,13 @@ void Runner::stepFast(double const* in, double* out) noexcept
         // A device whose final voltage lies in its quiet zone was just evaluated there to exactly zero current
         // and Jacobian: it need not be evaluated again while it stays there.
         for (std::int32_t const k : liveDevs)
-            if (!quietSet.quiet[std::size_t(k)])
-                quietSet.quiet[std::size_t(k)] = quietSet.holds(std::size_t(k), v[devs[std::size_t(k)].firstPort]);
+            if (!quietSet.quiet[std::size_t(k)] && quietSet.holds(std::size_t(k), v[devs[std::size_t(k)].firstPort])) {
+                quietSet.quiet[std::size_t(k)] = 1;
+                quietSet.listed = false;
+            }
     } else {
         std::fill(quietSet.quiet.begin(), quietSet.quiet.end(), 0);
+        quietSet.listed = false;
         fallBack();
     }
 
