@@ -5,42 +5,93 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace dk {
 namespace {
 
 using namespace lanes;
 
-// One block of W rows over cols columns of s. Two accumulators, over even and odd columns, halve the chain of
-// dependent additions.
-template <int W, typename V, V (*load)(double const*), void (*store)(double*, V)>
-[[gnu::always_inline]] inline void applyBlock(double const* a, double const* s, int cols, double* dst) noexcept
+template <typename V>
+[[gnu::always_inline]] inline V loadV(double const* p) noexcept
 {
-    int const pairs = cols & ~1;
-    V even = {};
-    V odd = {};
-    for (int j = 0; j < pairs; j += 2) {
-        even += load(a + W * j) * s[j];
-        odd += load(a + W * j + W) * s[j + 1];
-    }
-    if (pairs < cols)
-        even += load(a + W * pairs) * s[pairs];
-    store(dst, even + odd);
+    V r;
+    std::memcpy(&r, p, sizeof r);
+    return r;
 }
 
-DK_CLONES void applyBanded(Banded::Block const* blocks, int nb, double const* a, double const* src,
-                           double* dst) noexcept
+template <typename V>
+[[gnu::always_inline]] inline void storeV(double* p, V v) noexcept
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// One block of H vectors of type V (L lanes each) over cols columns of s. Two accumulators per vector, over even
+// and odd columns, halve the chain of dependent additions. Every lane sums its row's products in the same order
+// whatever V and H are, so all variants agree bit for bit.
+template <typename V, int L, int H>
+[[gnu::always_inline]] inline void applyBlock(double const* a, double const* s, int cols, double* dst) noexcept
+{
+    constexpr int W = L * H;
+    int const pairs = cols & ~1;
+    V even[H] = {};
+    V odd[H] = {};
+    for (int j = 0; j < pairs; j += 2)
+        for (int h = 0; h < H; ++h) {
+            even[h] += loadV<V>(a + W * j + L * h) * s[j];
+            odd[h] += loadV<V>(a + W * j + W + L * h) * s[j + 1];
+        }
+    if (pairs < cols)
+        for (int h = 0; h < H; ++h)
+            even[h] += loadV<V>(a + W * pairs + L * h) * s[pairs];
+    for (int h = 0; h < H; ++h)
+        storeV(dst + L * h, even[h] + odd[h]);
+}
+
+// Blocks of eight rows in one vector of eight lanes (Wide) or two of four.
+template <bool Wide>
+[[gnu::always_inline]] inline void applyBlocks(Banded::Block const* blocks, int nb, double const* a,
+                                               double const* src, double* dst) noexcept
 {
     for (int b = 0; b < nb; ++b) {
         Banded::Block const& k = blocks[b];
-        if (k.width == Banded::LANES)
-            applyBlock<Banded::LANES, V8, load8, store8>(a, src + k.first, k.count, dst);
+        if (k.width != Banded::LANES)
+            applyBlock<V4, 4, 1>(a, src + k.first, k.count, dst);
+        else if constexpr (Wide)
+            applyBlock<V8, 8, 1>(a, src + k.first, k.count, dst);
         else
-            applyBlock<Banded::HALF, V4, load4, store4>(a, src + k.first, k.count, dst);
+            applyBlock<V4, 4, 2>(a, src + k.first, k.count, dst);
         a += std::ptrdiff_t(k.width) * k.count;
         dst += k.width;
     }
 }
+
+// Eight lanes only where the target holds them in one register: elsewhere the compiler splits them and spills
+// the accumulators. Versions chosen at run time, as DK_CLONES does (and with the same exceptions).
+#if defined(__SANITIZE_THREAD__) || defined(__clang__)
+void applyBanded(Banded::Block const* blocks, int nb, double const* a, double const* src, double* dst) noexcept
+{
+    applyBlocks<false>(blocks, nb, a, src, dst);
+}
+#else
+__attribute__((target("default"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
+                                                    double const* src, double* dst) noexcept
+{
+    applyBlocks<false>(blocks, nb, a, src, dst);
+}
+
+__attribute__((target("avx2"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
+                                                 double const* src, double* dst) noexcept
+{
+    applyBlocks<false>(blocks, nb, a, src, dst);
+}
+
+__attribute__((target("avx512f"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
+                                                    double const* src, double* dst) noexcept
+{
+    applyBlocks<true>(blocks, nb, a, src, dst);
+}
+#endif
 
 } // namespace
 

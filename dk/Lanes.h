@@ -28,7 +28,6 @@ using V8 = double __attribute__((vector_size(64)));
     return r;
 }
 
-[[gnu::always_inline]] inline void store4(double* p, V4 v) noexcept { std::memcpy(p, &v, sizeof v); }
 [[gnu::always_inline]] inline void store8(double* p, V8 v) noexcept { std::memcpy(p, &v, sizeof v); }
 
 [[gnu::always_inline]] inline double reduce(V4 a) noexcept { return (a[0] + a[1]) + (a[2] + a[3]); }
