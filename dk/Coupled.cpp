@@ -26,42 +26,48 @@ template <typename V>
     std::memcpy(p, &v, sizeof v);
 }
 
-// One block of H vectors of type V (L lanes each) over cols columns of s. Two accumulators per vector, over even
-// and odd columns, halve the chain of dependent additions. Every lane sums its row's products in the same order
-// whatever V and H are, so all variants agree bit for bit.
+// One block of H vectors of type V (L lanes each) over its spans of the sources. Two accumulators per vector,
+// over even and odd columns of each span, halve the chain of dependent additions. Every lane sums its row's
+// products in the same order whatever V and H are, so all variants agree bit for bit.
 template <typename V, int L, int H>
-[[gnu::always_inline]] inline void applyBlock(double const* a, double const* s, int cols, double* dst) noexcept
+[[gnu::always_inline]] inline double const* applyBlock(double const* a, Banded::Block const& k,
+                                                       double const* const* src, double* dst) noexcept
 {
     constexpr int W = L * H;
-    int const pairs = cols & ~1;
     V even[H] = {};
     V odd[H] = {};
-    for (int j = 0; j < pairs; j += 2)
-        for (int h = 0; h < H; ++h) {
-            even[h] += loadV<V>(a + W * j + L * h) * s[j];
-            odd[h] += loadV<V>(a + W * j + W + L * h) * s[j + 1];
-        }
-    if (pairs < cols)
-        for (int h = 0; h < H; ++h)
-            even[h] += loadV<V>(a + W * pairs + L * h) * s[pairs];
+    for (int from = 0; from < Banded::SOURCES; ++from) {
+        double const* s = src[from] + k.spans[std::size_t(from)].first;
+        int const cols = k.spans[std::size_t(from)].count;
+        int const pairs = cols & ~1;
+        for (int j = 0; j < pairs; j += 2)
+            for (int h = 0; h < H; ++h) {
+                even[h] += loadV<V>(a + W * j + L * h) * s[j];
+                odd[h] += loadV<V>(a + W * j + W + L * h) * s[j + 1];
+            }
+        if (pairs < cols)
+            for (int h = 0; h < H; ++h)
+                even[h] += loadV<V>(a + W * pairs + L * h) * s[pairs];
+        a += std::ptrdiff_t(W) * cols;
+    }
     for (int h = 0; h < H; ++h)
         storeV(dst + L * h, even[h] + odd[h]);
+    return a;
 }
 
 // Blocks of eight rows in one vector of eight lanes (Wide) or two of four.
 template <bool Wide>
 [[gnu::always_inline]] inline void applyBlocks(Banded::Block const* blocks, int nb, double const* a,
-                                               double const* src, double* dst) noexcept
+                                               double const* const* src, double* dst) noexcept
 {
     for (int b = 0; b < nb; ++b) {
         Banded::Block const& k = blocks[b];
         if (k.width != Banded::LANES)
-            applyBlock<V4, 4, 1>(a, src + k.first, k.count, dst);
+            a = applyBlock<V4, 4, 1>(a, k, src, dst);
         else if constexpr (Wide)
-            applyBlock<V8, 8, 1>(a, src + k.first, k.count, dst);
+            a = applyBlock<V8, 8, 1>(a, k, src, dst);
         else
-            applyBlock<V4, 4, 2>(a, src + k.first, k.count, dst);
-        a += std::ptrdiff_t(k.width) * k.count;
+            a = applyBlock<V4, 4, 2>(a, k, src, dst);
         dst += k.width;
     }
 }
@@ -69,25 +75,25 @@ template <bool Wide>
 // Eight lanes only where the target holds them in one register: elsewhere the compiler splits them and spills
 // the accumulators. Versions chosen at run time, as DK_CLONES does (and with the same exceptions).
 #if defined(__SANITIZE_THREAD__) || defined(__clang__)
-void applyBanded(Banded::Block const* blocks, int nb, double const* a, double const* src, double* dst) noexcept
+void applyBanded(Banded::Block const* blocks, int nb, double const* a, double const* const* src, double* dst) noexcept
 {
     applyBlocks<false>(blocks, nb, a, src, dst);
 }
 #else
 __attribute__((target("default"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
-                                                    double const* src, double* dst) noexcept
+                                                    double const* const* src, double* dst) noexcept
 {
     applyBlocks<false>(blocks, nb, a, src, dst);
 }
 
 __attribute__((target("avx2"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
-                                                 double const* src, double* dst) noexcept
+                                                 double const* const* src, double* dst) noexcept
 {
     applyBlocks<false>(blocks, nb, a, src, dst);
 }
 
 __attribute__((target("avx512f"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
-                                                    double const* src, double* dst) noexcept
+                                                    double const* const* src, double* dst) noexcept
 {
     applyBlocks<true>(blocks, nb, a, src, dst);
 }
@@ -95,11 +101,11 @@ __attribute__((target("avx512f"))) void applyBanded(Banded::Block const* blocks,
 
 } // namespace
 
-void Banded::append(Mat const& m, std::int32_t first)
+void Banded::append(Mat const& m, Spans const& spans)
 {
     for (int r0 = 0; r0 < m.rows;) {
         std::int32_t const width = m.rows - r0 <= HALF ? HALF : LANES;
-        blocks.push_back({first, m.cols, width});
+        blocks.push_back({spans, width});
         std::size_t const at = a.size();
         a.resize(at + std::size_t(width) * std::size_t(m.cols), 0.0);
         for (int r = r0; r < std::min(m.rows, r0 + width); ++r)
@@ -110,33 +116,30 @@ void Banded::append(Mat const& m, std::int32_t first)
     }
 }
 
-void Banded::apply(double const* src, double* dst) const noexcept
+void Banded::apply(Sources const& src, double* dst) const noexcept
 {
-    applyBanded(blocks.data(), int(blocks.size()), a.data(), src, dst);
+    applyBanded(blocks.data(), int(blocks.size()), a.data(), src.data(), dst);
 }
 
 void Coupled::fit(Scratch& s) const
 {
-    s.preIn.assign(std::size_t(preColumns), 0.0);
     s.preOut.assign(std::size_t(pre.rows()), 0.0);
     s.w0.assign(std::size_t(nw), 0.0);
     s.q0.assign(std::size_t(std::max(Q.rows(), nw)), 0.0);
     s.dqOut.assign(std::size_t(std::max(DQ.rows(), np)), 0.0);
     s.q.assign(std::size_t(nw), 0.0);
-    s.postIn.assign(std::size_t(postColumns), 0.0);
     s.postOut.assign(std::size_t(post.rows()), 0.0);
 }
 
 // [pd_s; w0_s] = Pre_s [x_s; u_s];  q0 = Q w0;  p = pd + DQ w0
 void Coupled::statePart(double const* x, double const* u, double* p, Scratch& s) const noexcept
 {
-    preX.run(x, s.preIn.data());
-    preU.run(u, s.preIn.data());
-    pre.apply(s.preIn.data(), s.preOut.data());
+    pre.apply({x, u, x, x}, s.preOut.data());
     preP.run(s.preOut.data(), p);
     preW.run(s.preOut.data(), s.w0.data());
-    DQ.apply(s.w0.data(), s.dqOut.data());
-    Q.apply(s.w0.data(), s.q0.data());
+    double const* w0 = s.w0.data();
+    DQ.apply({w0, w0, w0, w0}, s.dqOut.data());
+    Q.apply({w0, w0, w0, w0}, s.q0.data());
     for (int k = 0; k < np; ++k)
         p[k] += s.dqOut[std::size_t(k)];
 }
@@ -154,12 +157,7 @@ void Coupled::finish(double const* x, double const* u, double const* i, double* 
         for (int t = 0; t < nw; ++t)
             q[t] += share[t] * i[k];
     }
-    double* in = s.postIn.data();
-    postX.run(x, in);
-    postU.run(u, in);
-    postI.run(i, in);
-    postQ.run(q, in);
-    post.apply(in, s.postOut.data());
+    post.apply({x, u, i, q}, s.postOut.data());
     postVx.run(s.postOut.data(), vx);
     postY.run(s.postOut.data(), y);
 }

@@ -187,39 +187,62 @@ Mat joined(std::initializer_list<std::initializer_list<Mat const*>> groups)
     return m;
 }
 
+// The run of a vector's entries from the lowest to the highest of idx.
+Banded::Span spanOf(std::vector<std::int32_t> const& idx)
+{
+    if (idx.empty())
+        return {};
+    auto const [lo, hi] = std::minmax_element(idx.begin(), idx.end());
+    return {*lo, *hi - *lo + 1};
+}
+
+// m's columns (the part's states, inputs, device ports and interface ports, in its own order; the first `kinds`
+// of these) moved to where the part's spans of x, u, i and q put them; entries of a span that belong to other
+// parts get zero columns.
+Mat spread(Mat const& m, PartMaps const& pt, Banded::Spans const& sp, int kinds)
+{
+    std::vector<std::int32_t> to;
+    std::int32_t offset = 0;
+    auto place = [&](int kind, std::vector<std::int32_t> const& idx) {
+        if (kind >= kinds)
+            return;
+        for (std::int32_t const k : idx)
+            to.push_back(offset + k - sp[std::size_t(kind)].first);
+        offset += sp[std::size_t(kind)].count;
+    };
+    std::vector<std::int32_t> links(std::size_t(pt.links));
+    for (int t = 0; t < pt.links; ++t)
+        links[std::size_t(t)] = pt.firstLink + t;
+    place(0, pt.states);
+    place(1, pt.inputs);
+    place(2, pt.ports);
+    place(3, links);
+    Mat out(m.rows, offset);
+    for (int r = 0; r < m.rows; ++r)
+        for (int j = 0; j < m.cols; ++j)
+            out(r, to[std::size_t(j)]) = m(r, j);
+    return out;
+}
+
 // Appends one compiled part's blocks to the products: Pre = [Hpx Hpu] over all its ports,
-// Post = [Hxx Hxu Hxi; Hyx Hyu Hyi]; with the routes that gather its columns and carry its rows out.
+// Post = [Hxx Hxu Hxi; Hyx Hyu Hyi]; with the routes that carry its rows out.
 void appendPart(Sys const& s, PartMaps const& pt, Coupled& cp)
 {
+    Banded::Span const xs = spanOf(pt.states), us = spanOf(pt.inputs), is = spanOf(pt.ports);
+    Banded::Span const qs = {pt.firstLink, pt.links};
     if (s.np > 0) {
-        std::int32_t const first = cp.preColumns;
-        std::int32_t c = first;
-        for (std::int32_t const k : pt.states)
-            cp.preX.add(k, c++);
-        for (std::int32_t const k : pt.inputs)
-            cp.preU.add(k, c++);
-        cp.preColumns = c;
+        Banded::Spans const sp = {xs, us, Banded::Span{}, Banded::Span{}};
         std::int32_t r = cp.pre.rows();
-        cp.pre.append(joined({{&s.Hpx, &s.Hpu}}), first);
+        cp.pre.append(spread(joined({{&s.Hpx, &s.Hpu}}), pt, sp, 2), sp);
         for (std::int32_t const k : pt.ports)
             cp.preP.add(r++, k);
         for (int t = 0; t < pt.links; ++t)
             cp.preW.add(r++, pt.firstLink + t);
     }
     if (s.nx + s.ny > 0) {
-        std::int32_t const first = cp.postColumns;
-        std::int32_t c = first;
-        for (std::int32_t const k : pt.states)
-            cp.postX.add(k, c++);
-        for (std::int32_t const k : pt.inputs)
-            cp.postU.add(k, c++);
-        for (std::int32_t const k : pt.ports)
-            cp.postI.add(k, c++);
-        for (int t = 0; t < pt.links; ++t)
-            cp.postQ.add(pt.firstLink + t, c++);
-        cp.postColumns = c;
+        Banded::Spans const sp = {xs, us, is, qs};
         std::int32_t r = cp.post.rows();
-        cp.post.append(joined({{&s.Hxx, &s.Hxu, &s.Hxi}, {&s.Hyx, &s.Hyu, &s.Hyi}}), first);
+        cp.post.append(spread(joined({{&s.Hxx, &s.Hxu, &s.Hxi}, {&s.Hyx, &s.Hyu, &s.Hyi}}), pt, sp, 4), sp);
         for (std::int32_t const k : pt.states)
             cp.postVx.add(r++, k);
         for (std::int32_t const k : pt.outs)
@@ -348,7 +371,7 @@ Sys CoupledCompiler::compile(Net const& net, Partition const& partition, double 
     cp.nw = nw;
     cp.ny = sys.ny;
     cp.parts = count;
-    cp.Q.append(Q, 0);
+    cp.Q.append(Q, {Banded::Span{0, nw}});
     cp.QWT = Mat(np, nw);
     for (int t = 0; t < nw; ++t)
         for (int b = 0; b < np; ++b)
@@ -377,7 +400,7 @@ Sys CoupledCompiler::compile(Net const& net, Partition const& partition, double 
         }
         appendPart(c, pt, cp);
     }
-    cp.DQ.append(DQ, 0);
+    cp.DQ.append(DQ, {Banded::Span{0, nw}});
     sys.finish();
     sys.coupled = std::move(cp);
     sys.ready = true;
