@@ -18,7 +18,11 @@ struct QuietSet {
     std::vector<Blk> activeBlocks;          // scratch: their blocks
     std::vector<std::int32_t> portsFrom;    // scratch: group g's ports are activePorts[portsFrom[g] .. portsFrom[g + 1])
     std::vector<std::int32_t> devsFrom;     // scratch: its devices and blocks likewise
-    std::vector<std::int32_t> quietDevs;    // scratch: the quiet devices, the first quietCount entries
+    struct Quiet {
+        std::int32_t dev = 0, firstPort = 0, ports = 0;
+        double low = 0, high = 0;
+    };
+    std::vector<Quiet> quietDevs;           // scratch: the quiet devices, the first quietCount entries
     std::int32_t quietCount = 0;
     bool listed = false;                    // the lists above follow quiet
 

@@ -134,7 +134,7 @@ void Runner::set(Sys const& s)
     quietSet.activeBlocks.assign(devs.size(), Blk{});
     quietSet.portsFrom.assign(std::size_t(G) + 1, 0);
     quietSet.devsFrom.assign(std::size_t(G) + 1, 0);
-    quietSet.quietDevs.assign(devs.size(), 0);
+    quietSet.quietDevs.assign(devs.size(), QuietSet::Quiet{});
     quietSet.quietCount = 0;
     quietSet.listed = false;
 }

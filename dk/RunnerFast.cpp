@@ -104,8 +104,10 @@ void Runner::listActive() noexcept
     qs.devsFrom[std::size_t(stageGroups)] = nd;
     int n = 0;
     for (std::int32_t const k : liveDevs)
-        if (qs.quiet[std::size_t(k)])
-            qs.quietDevs[std::size_t(n++)] = k;
+        if (qs.quiet[std::size_t(k)]) {
+            Dev const& dv = devs[std::size_t(k)];
+            qs.quietDevs[std::size_t(n++)] = {k, dv.firstPort, dv.nPorts, qs.low[std::size_t(k)], qs.high[std::size_t(k)]};
+        }
     qs.quietCount = n;
     qs.listed = true;
 }
@@ -129,13 +131,15 @@ double Runner::solveGroupFast(int g) noexcept
 bool Runner::settleQuiet() noexcept
 {
     bool still = true;
+    double* vs = v.data();
+    double const* ps = pred.data();
     for (int n = 0; n < quietSet.quietCount; ++n) {
-        std::int32_t const k = quietSet.quietDevs[std::size_t(n)];
-        Dev const& dv = devs[std::size_t(k)];
-        for (int t = 0; t < dv.nPorts; ++t)
-            v[dv.firstPort + t] = pred[dv.firstPort + t];
-        if (!quietSet.holds(std::size_t(k), v[dv.firstPort])) {
-            wakeDevice(k);
+        QuietSet::Quiet const& q = quietSet.quietDevs[std::size_t(n)];
+        for (int t = 0; t < q.ports; ++t)
+            vs[q.firstPort + t] = ps[q.firstPort + t];
+        double const first = vs[q.firstPort];
+        if (!(first > q.low && first < q.high)) {
+            wakeDevice(q.dev);
             still = false;
         }
     }
