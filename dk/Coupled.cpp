@@ -101,16 +101,38 @@ __attribute__((target("avx512f"))) void applyBanded(Banded::Block const* blocks,
 
 } // namespace
 
+// Each block keeps of every span only the columns from its first to its last that are not zero in its rows.
 void Banded::append(Mat const& m, Spans const& spans)
 {
     for (int r0 = 0; r0 < m.rows;) {
         std::int32_t const width = m.rows - r0 <= HALF ? HALF : LANES;
-        blocks.push_back({spans, width});
+        int const r1 = std::min(m.rows, r0 + width);
+        auto zeroColumn = [&](int j) {
+            for (int r = r0; r < r1; ++r)
+                if (m(r, j) != 0.0)
+                    return false;
+            return true;
+        };
+        Block block{{}, width};
+        std::vector<std::int32_t> kept;   // columns of m the block stores
+        int from = 0;
+        for (std::size_t k = 0; k < spans.size(); ++k) {
+            int lo = from, hi = from + spans[k].count;
+            while (lo < hi && zeroColumn(lo))
+                ++lo;
+            while (hi > lo && zeroColumn(hi - 1))
+                --hi;
+            block.spans[k] = {spans[k].first + (lo - from), hi - lo};
+            for (int j = lo; j < hi; ++j)
+                kept.push_back(j);
+            from += spans[k].count;
+        }
+        blocks.push_back(block);
         std::size_t const at = a.size();
-        a.resize(at + std::size_t(width) * std::size_t(m.cols), 0.0);
-        for (int r = r0; r < std::min(m.rows, r0 + width); ++r)
-            for (int j = 0; j < m.cols; ++j)
-                a[at + std::size_t(j) * std::size_t(width) + std::size_t(r - r0)] = m(r, j);
+        a.resize(at + std::size_t(width) * kept.size(), 0.0);
+        for (int r = r0; r < r1; ++r)
+            for (std::size_t c = 0; c < kept.size(); ++c)
+                a[at + c * std::size_t(width) + std::size_t(r - r0)] = m(r, kept[c]);
         r0 += width;
         height += width;
     }
