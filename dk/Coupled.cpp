@@ -1,4 +1,5 @@
-// Per-sample products of a circuit compiled in parts: gather, one banded product, scatter; allocation-free.
+// Per-sample products of a circuit compiled in parts: banded products that read their columns in place, and rows
+// routed out; allocation-free.
 #include "dk/Coupled.h"
 
 #include "dk/Lanes.h"
