@@ -32,14 +32,15 @@ PowerStageValues powerStageValues(Parts const& p) {
 
 }  // namespace
 
-void Amp::init(double rate_, int os_, Parts const& parts_, Setting const& setting_, std::atomic<bool> const* abort) {
+void Amp::init(double rate_, int os_, Parts const& parts_, Setting const& setting_, std::atomic<bool> const* abort,
+               dk::Engine engine) {
     rate = rate_;
     os = std::max(1, os_);
     parts = parts_;
     setting = setting_;
     double const fs = rate * os;
 
-    core.init(fs, parts, setting);
+    core.init(fs, parts, setting, engine);
     core.settle(0.5, abort);
     settled = core;
 

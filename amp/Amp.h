@@ -15,6 +15,14 @@
 
 namespace r318 {
 
+// The engine the plug-in module runs. Only the benchmark's twin of the module, built to time the reference
+// engine through the whole plug-in, defines R318_REFERENCE_ENGINE.
+#ifdef R318_REFERENCE_ENGINE
+inline constexpr dk::Engine MODULE_ENGINE = dk::Engine::reference;
+#else
+inline constexpr dk::Engine MODULE_ENGINE = dk::Engine::fast;
+#endif
+
 // Peak holds, in this order.
 enum AmpMeter : int { METER_INPUT, METER_CHANNEL_A, METER_CLIPPER, METER_FET, METER_EQ, METER_POWER, AMP_METERS };
 
@@ -47,7 +55,8 @@ public:
     double blowUp = BLOW_UP;  // |output| beyond anything the circuit can produce: a numerical blow-up
 
     // Builds and settles everything; the abort flag (may be null) cuts the settling short.
-    void init(double rate, int os, Parts const& parts, Setting const& setting, std::atomic<bool> const* abort);
+    void init(double rate, int os, Parts const& parts, Setting const& setting, std::atomic<bool> const* abort,
+              dk::Engine engine = dk::Engine::fast);
     // n mono samples in place. [audio-thread] Allocates only while a knob glides (circuit rebuilds).
     void process(float* buf, int n);
     // One oversampled sample of the circuit and everything behind it.
@@ -68,6 +77,8 @@ private:
 
 // A settled amplifier for (rate, os) with the default parts and setting, copied from a process-wide cache;
 // null only when `abort` (may be null) became set while a new prototype was being built. [any thread]
-std::unique_ptr<Amp> newAmp(double rate, int os, std::atomic<bool> const* abort);
+// The reference engine is there for comparisons and benchmarks; the module runs the fast one.
+std::unique_ptr<Amp> newAmp(double rate, int os, std::atomic<bool> const* abort,
+                            dk::Engine engine = MODULE_ENGINE);
 
 }  // namespace r318

@@ -1,8 +1,8 @@
-// newAmp's process-wide cache of settled prototypes, keyed by (rate, os). The lock is never held while a
+// newAmp's process-wide cache of settled prototypes, keyed by (rate, os, engine). The lock is never held while a
 // prototype is built, so two threads may build the same key at once; the first to finish enters the cache.
 #include <map>
 #include <mutex>
-#include <utility>
+#include <tuple>
 
 #include "amp/Amp.h"
 
@@ -11,7 +11,7 @@ namespace {
 
 struct AmpCache {
     std::mutex mutex;
-    std::map<std::pair<double, int>, std::unique_ptr<Amp>> prototypes;  // doubles compared exactly
+    std::map<std::tuple<double, int, dk::Engine>, std::unique_ptr<Amp>> prototypes;  // doubles compared exactly
 };
 
 // Lives until the process ends and is never destroyed, so no exit-time teardown races a late builder.
@@ -22,8 +22,8 @@ AmpCache& cache() {
 
 }  // namespace
 
-std::unique_ptr<Amp> newAmp(double rate, int os, std::atomic<bool> const* abort) {
-    std::pair<double, int> const key{rate, os < 1 ? 1 : os};
+std::unique_ptr<Amp> newAmp(double rate, int os, std::atomic<bool> const* abort, dk::Engine engine) {
+    std::tuple<double, int, dk::Engine> const key{rate, os < 1 ? 1 : os, engine};
     AmpCache& c = cache();
     {
         std::lock_guard<std::mutex> lock(c.mutex);
@@ -32,7 +32,7 @@ std::unique_ptr<Amp> newAmp(double rate, int os, std::atomic<bool> const* abort)
     }
 
     auto fresh = std::make_unique<Amp>();
-    fresh->init(rate, key.second, Parts{}, Setting{}, abort);
+    fresh->init(rate, std::get<1>(key), Parts{}, Setting{}, abort, engine);
     if (abort && abort->load()) return nullptr;
 
     std::unique_ptr<Amp> loser;  // destroyed after unlocking

@@ -14,6 +14,7 @@ Built& Built::operator=(Built const& o) {
   net = o.net;
   devs = o.devs;
   groups = o.groups;
+  stages = o.stages;
   clampRail = o.clampRail;
   clampInput = o.clampInput;
   clampReverb = o.clampReverb;
@@ -49,18 +50,26 @@ void buildInto(Built& out, Parts const& parts, Setting const& setting) {
   out.jfet[2] = parts[P_JFET_LAMBDA];
 
   CircuitBuilder b(out, parts, setting);
+  dk::Partition& stages = out.stages;
   b.group = GROUP_INPUT;
   b.inputStage();
+  stages.close(out.net);
   b.group = GROUP_CHANNEL_A;
   b.channelA();
+  stages.close(out.net);
   b.group = GROUP_CHANNEL_B;
   b.channelB();
+  stages.close(out.net);
   b.reverbSend();
+  stages.close(out.net);
   b.group = GROUP_EQ;
   b.parametricEq();
+  stages.close(out.net);
   b.group = GROUP_REVERB;
   b.reverbCircuit();
+  stages.close(out.net);
   b.powerAmpInput();
+  stages.close(out.net);
   b.outputs();
 }
 

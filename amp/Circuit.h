@@ -4,6 +4,7 @@
 #include "amp/Setting.h"
 #include "dk/Dev.h"
 #include "dk/Net.h"
+#include "dk/Partition.h"
 
 #include <cstdint>
 #include <vector>
@@ -34,6 +35,7 @@ struct Built {
   dk::Net net;
   std::vector<dk::Dev> devs;
   std::vector<std::int32_t> groups;  // stage group of every device
+  dk::Partition stages;              // the elements of every stage, for compiling the circuit in parts
   double clampRail = 0;
   double clampInput = 0;
   double clampReverb = 0;

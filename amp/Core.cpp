@@ -22,6 +22,8 @@ Core& Core::operator=(Core const& o) {
   drainRef = o.drainRef;
   tank = o.tank;
   compiler = o.compiler;
+  stageCompiler = o.stageCompiler;
+  engine = o.engine;
   repointDevices();
   return *this;
 }
@@ -31,9 +33,10 @@ void Core::repointDevices() noexcept {
   built.repoint(runner.devs);
 }
 
-void Core::init(double rate_, Parts const& parts_, Setting const& setting_) {
+void Core::init(double rate_, Parts const& parts_, Setting const& setting_, dk::Engine engine_) {
   rate = rate_;
   parts = parts_;
+  engine = engine_;
   runner = dk::Runner{};
   apply(setting_);
   designTank();
@@ -52,14 +55,17 @@ void Core::apply(Setting const& s) {
   net = built.net;
   runner.devs = built.devs;
   runner.groupOf = built.groups;
-  runner.fn = devFn;
-  runner.set(compiler.compile(net, rate));
+  runner.fn = engine == dk::Engine::fast ? devFnFast : devFn;
+  runner.quiet = devQuiet;
+  runner.engine = engine;
+  runner.set(engine == dk::Engine::fast ? stageCompiler.compile(net, built.stages, rate) : compiler.compile(net, rate));
   runner.maxStep = MAX_NEWTON_STEP;
   repointDevices();
 }
 
 void Core::designTank() {
-  tank.design(rate, springrev::Params::fromSlots(&parts.p[P_TANK_FIRST]));
+  // The reference engine keeps the tank's every-sample cascade, so that benchmarks compare against it.
+  tank.design(rate, springrev::Params::fromSlots(&parts.p[P_TANK_FIRST]), engine == dk::Engine::fast);
   if (tank.nonlinear) tank.setStrength(setting.tankDrive);
 }
 

@@ -7,6 +7,7 @@
 #include "amp/Setting.h"
 #include "amp/SpringTank.h"
 #include "dk/Compiler.h"
+#include "dk/CoupledCompiler.h"
 #include "dk/Net.h"
 #include "dk/Runner.h"
 
@@ -23,7 +24,9 @@ struct Core {
   Built built;               // owns the devices' parameter blocks
   double drainRef = 0;       // JFET drain voltage at the operating point (V)
   springrev::Tank tank;      // tankOut and backEmf feed circuit inputs 2 and 3 one sample later
-  dk::Compiler compiler;
+  dk::Compiler compiler;               // the reference engine's: the circuit at once
+  dk::CoupledCompiler stageCompiler;   // the fast engine's: the circuit stage by stage
+  dk::Engine engine = dk::Engine::fast;  // the solver's arithmetic; the reference engine serves comparisons
 
   static constexpr double MAX_NEWTON_STEP = 8.0;  // volts
   static constexpr int ABORT_CHECK_EVERY = 2048;   // samples
@@ -34,7 +37,7 @@ struct Core {
   ~Core() = default;
 
   // Builds, compiles and installs the circuit for `rate`, designs the tank and presets the operating point.
-  void init(double rate, Parts const& parts, Setting const& setting);
+  void init(double rate, Parts const& parts, Setting const& setting, dk::Engine engine = dk::Engine::fast);
   // Rebuilds and recompiles for a new setting, keeping the circuit's state.
   void apply(Setting const& setting);
   // Runs `seconds` of silence, then one more sample that sets drainRef. abort may be null.

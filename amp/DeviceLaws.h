@@ -37,7 +37,14 @@ inline void clampLaw(double vk, double v, double& i, double& g) noexcept {
   g = (g1 + g2) / CLAMP_RON;
 }
 
+// Where clampLaw gives exactly i = 0 and g = 0: |v| < vk - 40 Vs, both soft-plus arguments below their cut-off.
+// The bound keeps 1 µV inside, far more than the rounding of the law's own arguments.
+inline constexpr double CLAMP_QUIET_MARGIN = 1e-6;  // V
+inline double clampQuietBound(double vk) noexcept { return vk - 40 * CLAMP_KNEE - CLAMP_QUIET_MARGIN; }
+
 // Antiparallel diode pair: i = Is · (e^(v/nVt) - e^(-v/nVt)), each exponential continued linearly past 15.
+// With oneExp, inside ±15 one exponential serves both: e^(-x) = 1 / e^x, within an ulp of its own.
+template <bool oneExp = false>
 inline void diodePairLaw(double is, double nvt, double v, double& i, double& g) noexcept {
   double x = v / nvt;
   double ep, dp, en, dn;
@@ -50,6 +57,8 @@ inline void diodePairLaw(double is, double nvt, double v, double& i, double& g) 
   if (x < -15) {
     en = EXP15 * (1 - x - 15);
     dn = EXP15;
+  } else if (oneExp && x <= 15) {
+    en = dn = 1 / ep;
   } else {
     en = dn = std::exp(-x);
   }

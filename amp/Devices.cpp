@@ -4,7 +4,10 @@
 
 namespace r318 {
 
-void devFn(dk::Dev const& dev, double const* v, double* i, double* jac) noexcept {
+namespace {
+
+template <bool oneExp>
+void evaluate(dk::Dev const& dev, double const* v, double* i, double* jac) noexcept {
   switch (dev.kind) {
     case KIND_CLAMP_RAIL:
     case KIND_CLAMP_INPUT:
@@ -12,11 +15,30 @@ void devFn(dk::Dev const& dev, double const* v, double* i, double* jac) noexcept
       clampLaw(dev.params[0], v[0], i[0], jac[0]);
       return;
     case KIND_DIODE_PAIR:
-      diodePairLaw(dev.params[0], dev.params[1], v[0], i[0], jac[0]);
+      diodePairLaw<oneExp>(dev.params[0], dev.params[1], v[0], i[0], jac[0]);
       return;
     default:
       jfetLaw(dev.params, v[0], v[1], i, jac);
       return;
+  }
+}
+
+}  // namespace
+
+void devFn(dk::Dev const& dev, double const* v, double* i, double* jac) noexcept { evaluate<false>(dev, v, i, jac); }
+
+void devFnFast(dk::Dev const& dev, double const* v, double* i, double* jac) noexcept { evaluate<true>(dev, v, i, jac); }
+
+bool devQuiet(dk::Dev const& dev, double& low, double& high) noexcept {
+  switch (dev.kind) {
+    case KIND_CLAMP_RAIL:
+    case KIND_CLAMP_INPUT:
+    case KIND_CLAMP_REVERB:
+      high = clampQuietBound(dev.params[0]);
+      low = -high;
+      return high > 0;
+    default:
+      return false;
   }
 }
 

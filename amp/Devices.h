@@ -18,5 +18,11 @@ enum DevKind : std::int32_t {
 // Currents i (one per port, from the port's first node to its second) and Jacobian jac (ports × ports,
 // row-major) at port voltages v. Stateless, allocation-free.
 void devFn(dk::Dev const& dev, double const* v, double* i, double* jac) noexcept;
+// The same laws for the fast engine, the diode pair's two exponentials from one (within an ulp of devFn).
+void devFnFast(dk::Dev const& dev, double const* v, double* i, double* jac) noexcept;
+
+// The interval (low, high) of the port voltage where devFn gives exactly zero current and Jacobian: a clamp well
+// inside its rails. Diodes and the JFET always conduct a little, so they have none (false).
+bool devQuiet(dk::Dev const& dev, double& low, double& high) noexcept;
 
 }  // namespace r318

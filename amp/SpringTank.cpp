@@ -2,6 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+// The four-lane type stays inside this file; its ABI note does not concern callers.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The block runner dispatches at run time to an AVX2 clone: four lanes in one register, and no fused
+// multiply-add (the AVX-512 target would contract), so every clone gives the same bits. ThreadSanitizer's runtime
+// is not ready when the dispatch resolves, and clang refuses the vector type inside clones: both keep one version.
+#if defined(__SANITIZE_THREAD__) || defined(__clang__)
+#define TANK_CLONES
+#else
+#define TANK_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
 
 namespace springrev {
 
@@ -42,39 +55,94 @@ Params Params::fromSlots(double const* s) noexcept {
   return p;
 }
 
-void Cascade::design(std::int32_t m, double a, std::int32_t n) {
+void Cascade::design(std::int32_t m, double a, std::int32_t n, bool interleave) {
   stretch = m;
   coef = a;
   count = n;
+  interleaved = interleave;
   hist.assign(static_cast<std::size_t>(m) * static_cast<std::size_t>(n + 1), 0.0);
-  w.assign(static_cast<std::size_t>(n), 0.0);
   pos = 0;
 }
 
-double Cascade::process(double v) noexcept {
-  double* h = hist.data() + static_cast<std::size_t>(pos) * static_cast<std::size_t>(count + 1);
-  double* ww = w.data();
-  double const a = coef, a2 = a * a, a3 = a2 * a, a4 = a2 * a2;
-  std::int32_t const n = count;
-  // w(k) = x[n - m] - a · y[n - m] of every stage, from the row written m samples ago.
-  for (std::int32_t k = 0; k < n; ++k) ww[k] = h[k] - a * h[k + 1];
-  h[0] = v;
+namespace {
+
+// Four samples side by side; every lane does exactly the scalar arithmetic.
+using Lanes4 = double __attribute__((vector_size(32)));
+
+// Inlined into each clone, so that the four-lane values never cross a call between targets.
+template <class T>
+[[gnu::always_inline]] inline T load(double const* p) noexcept {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <class T>
+[[gnu::always_inline]] inline void store(double* p, T v) noexcept {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// One cascade step of the row (or rows, one per lane) at h, stage k at h[k · m] (m = 1 for a plain row). w(k) = h[k] - a · h[k + 1] comes
+// from the row's old values, each read before its stage is overwritten: `old` carries h[k] across a step.
+template <class T>
+[[gnu::always_inline]] inline T stepRows(double* h, std::size_t m, std::int32_t n, double a, T v) noexcept {
+  double const a2 = a * a, a3 = a2 * a, a4 = a2 * a2;
+  T old = load<T>(h);
+  store(h, v);
   std::int32_t k = 0;
   for (; k + 4 <= n; k += 4) {
-    double const w0 = ww[k], w1 = ww[k + 1], w2 = ww[k + 2], w3 = ww[k + 3];
-    double const v1 = a * v + w0;
-    double const v2 = a2 * v + (a * w0 + w1);
-    double const v3 = a3 * v + (a2 * w0 + (a * w1 + w2));
-    double const v4 = a4 * v + (a3 * w0 + (a2 * w1 + (a * w2 + w3)));
-    h[k + 1] = v1;
-    h[k + 2] = v2;
-    h[k + 3] = v3;
-    h[k + 4] = v4;
+    double* s = h + (static_cast<std::size_t>(k) + 1) * m;
+    T const o1 = load<T>(s), o2 = load<T>(s + m), o3 = load<T>(s + 2 * m), o4 = load<T>(s + 3 * m);
+    T const w0 = old - a * o1, w1 = o1 - a * o2, w2 = o2 - a * o3, w3 = o3 - a * o4;
+    T const v1 = a * v + w0;
+    T const v2 = a2 * v + (a * w0 + w1);
+    T const v3 = a3 * v + (a2 * w0 + (a * w1 + w2));
+    T const v4 = a4 * v + (a3 * w0 + (a2 * w1 + (a * w2 + w3)));
+    store(s, v1);
+    store(s + m, v2);
+    store(s + 2 * m, v3);
+    store(s + 3 * m, v4);
+    old = o4;
     v = v4;
   }
-  for (; k < n; ++k) h[k + 1] = v = a * v + ww[k];
+  for (; k < n; ++k) {
+    double* s = h + (static_cast<std::size_t>(k) + 1) * m;
+    T const o = load<T>(s);
+    v = a * v + (old - a * o);
+    store(s, v);
+    old = o;
+  }
+  return v;
+}
+
+}  // namespace
+
+double Cascade::process(double v) noexcept {
+  if (interleaved)
+    v = stepRows<double>(hist.data() + pos, static_cast<std::size_t>(stretch), count, coef, v);
+  else
+    v = stepRows<double>(hist.data() + static_cast<std::size_t>(pos) * static_cast<std::size_t>(count + 1), 1, count, coef, v);
   if (++pos == stretch) pos = 0;
   return v;
+}
+
+TANK_CLONES void Cascade::processBlock(double* v, std::int32_t n) noexcept {
+  if (!interleaved) {
+    for (std::int32_t j = 0; j < n; ++j) v[j] = process(v[j]);
+    return;
+  }
+  auto const m = static_cast<std::size_t>(stretch);
+  while (n > 0) {
+    std::int32_t const run = std::min(n, stretch - pos);  // rows pos .. pos + run - 1, before the wrap
+    double* h = hist.data() + pos;
+    std::int32_t j = 0;
+    for (; j + 4 <= run; j += 4) store(v + j, stepRows<Lanes4>(h + j, m, count, coef, load<Lanes4>(v + j)));
+    for (; j < run; ++j) v[j] = stepRows<double>(h + j, m, count, coef, v[j]);
+    pos += run;
+    if (pos == stretch) pos = 0;
+    v += run;
+    n -= run;
+  }
 }
 
 int springsFor(std::int32_t springCount) noexcept {
@@ -83,12 +151,12 @@ int springsFor(std::int32_t springCount) noexcept {
   return 1;
 }
 
-double Spring::design(double fs, Params const& params, int index) {
+double Spring::design(double fs, Params const& params, int index, bool lowBlocks) {
   double delay = params.delay[index];
   auto m = static_cast<std::int32_t>(std::max(1L, std::lround(fs / (2 * params.fc))));
   int lowCount = std::max(0, params.lowCount);
   int highCount = params.highCount > 0 ? static_cast<int>(params.highCount) : 0;
-  lowCascade.design(m, params.aLow, lowCount);
+  lowCascade.design(m, params.aLow, lowCount, lowBlocks);
   highCascade.design(1, params.aHigh, highCount);
 
   // The cascades' own low-frequency delay is taken off the lines, so each loop keeps delay[index] in all.
@@ -97,6 +165,9 @@ double Spring::design(double fs, Params const& params, int index) {
   lowLine.assign(static_cast<std::size_t>(lowLen), 0.0);
   highLine.assign(static_cast<std::size_t>(highLen), 0.0);
   lowPos = highPos = 0;
+  lowBlock = lowBlocks ? std::max(1, std::min(m, lowLen - 1)) : 1;
+  lowPending.assign(static_cast<std::size_t>(lowBlock), 0.0);
+  lowQueued = 0;
 
   gLow = std::pow(10.0, -3 * delay / params.t60Low);
   gHigh = std::pow(10.0, -3 * delay / params.t60High);
@@ -120,11 +191,34 @@ double Spring::design(double fs, Params const& params, int index) {
   return gLow;
 }
 
-double Spring::lowCascadeRun(double x) noexcept {
-  x = lowCascade.process(x);
-  lowLine[lowPos] = x;
+void Spring::lowCascadeRun(double x) noexcept {
+  if (lowBlock == 1) {
+    lowLine[static_cast<std::size_t>(lowPos)] = lowCascade.process(x);
+    if (++lowPos == lowLen) lowPos = 0;
+    return;
+  }
+  lowPending[static_cast<std::size_t>(lowQueued++)] = x;
   if (++lowPos == lowLen) lowPos = 0;
-  return x;
+  if (lowQueued == lowBlock) flushLow();
+}
+
+void Spring::flushLow() noexcept {
+  if (lowQueued == 0) return;
+  lowCascade.processBlock(lowPending.data(), lowQueued);
+  std::int32_t at = lowPos - lowQueued;
+  if (at < 0) at += lowLen;
+  for (std::int32_t j = 0; j < lowQueued; ++j) {
+    lowLine[static_cast<std::size_t>(at)] = lowPending[static_cast<std::size_t>(j)];
+    if (++at == lowLen) at = 0;
+  }
+  lowQueued = 0;
+}
+
+double Spring::lowAt(std::int32_t back) noexcept {
+  if (back <= lowQueued) flushLow();
+  std::int32_t at = lowPos - back;
+  if (at < 0) at += lowLen;
+  return lowLine[static_cast<std::size_t>(at)];
 }
 
 // d = gHigh · R + in through the first-order cascade into the high line; returns R, the line's output.
@@ -139,7 +233,7 @@ double Spring::highLoopRun(double in) noexcept {
 
 double Spring::stepLinear(double drive) noexcept {
   double v = inHp.process(drive);
-  double d = lowLine[lowPos];
+  double d = lowAt(lowLen);
   double e = split.process(v);
   double loop = loopHp.process(damp.process(d));
   lowCascadeRun(gLow * loop + e);
@@ -148,7 +242,7 @@ double Spring::stepLinear(double drive) noexcept {
 }
 
 // Low line read at a delay shortened by `amount` of the nominal length, linearly interpolated.
-double Spring::readShortened(double amount) const noexcept {
+double Spring::readShortened(double amount) noexcept {
   double len = std::max(1.0, (1 - delayDepth * amount) * lowLenNominal);
   std::int32_t n = lowLen;
   double f = 0;
@@ -156,12 +250,11 @@ double Spring::readShortened(double amount) const noexcept {
     n = static_cast<std::int32_t>(len);
     f = len - n;
   }
-  std::int32_t at = lowPos - n;
-  if (at < 0) at += lowLen;
-  double d = lowLine[at];
+  double d = lowAt(n);  // the older slot, one further back, was written before it
   if (f != 0) {
-    std::int32_t older = at == 0 ? lowLen - 1 : at - 1;
-    d += f * (lowLine[older] - d);
+    std::int32_t older = lowPos - n - 1;
+    if (older < 0) older += lowLen;
+    d += f * (lowLine[static_cast<std::size_t>(older)] - d);
   }
   return d;
 }
@@ -189,13 +282,13 @@ double Spring::stepNonlinear(double drive) noexcept {
   return highMix * r + d / (1 + (d / soft) * (d / soft));
 }
 
-void Tank::design(double fs, Params const& p) {
+void Tank::design(double fs, Params const& p, bool lowBlocks) {
   params = p;
   int count = springsFor(p.springCount);
   springs.assign(static_cast<std::size_t>(count), Spring{});
   double sum = 0;
   for (int k = 0; k < count; ++k) {
-    double g = springs[static_cast<std::size_t>(k)].design(fs, p, k);
+    double g = springs[static_cast<std::size_t>(k)].design(fs, p, k, lowBlocks);
     sum += 1 / std::sqrt(1 - g * g);
   }
   outGain = p.outNorm / sum;

@@ -61,20 +61,25 @@ struct SAP {
 
 // A cascade of `count` identical stretched all-passes, created together and stepped together, so they share
 // one position. Stage k's input is stage k-1's output, so one history row per position holds the cascade's
-// input and every stage's output: hist[pos · (count + 1) + k]. Equivalent to a list of SAPs up to rounding.
-// Per sample the chain v(k+1) = a · v(k) + w(k), w(k) = x(k) - a · y(k) from the row's old values, is
-// evaluated four stages per step (v(k+4) = a^4 · v(k) + ...), which keeps the dependent path short.
+// input and every stage's output: hist[pos · (count + 1) + k], or, interleaved stage by stage for blocks,
+// hist[k · stretch + pos]. Equivalent to a list of SAPs up to rounding. Per sample the chain
+// v(k+1) = a · v(k) + w(k), w(k) = x(k) - a · y(k) from the row's old values, is evaluated four stages per step
+// (v(k+4) = a^4 · v(k) + ...), which keeps the dependent path short. Up to `stretch` samples in a row only read
+// rows written before them, so processBlock runs them side by side, four lanes at a time, with the same
+// operations per sample as process: the results are bit-identical.
 struct Cascade {
   std::int32_t stretch = 1;
   double coef = 0;
   std::int32_t count = 0;
   std::vector<double> hist;  // stretch rows of count + 1 values
-  std::vector<double> w;     // scratch, count values
   std::int32_t pos = 0;
+  bool interleaved = false;  // stage by stage, as processBlock needs
 
-  void design(std::int32_t m, double a, std::int32_t n);
+  void design(std::int32_t m, double a, std::int32_t n, bool interleave = false);
   std::size_t size() const noexcept { return static_cast<std::size_t>(count); }
   double process(double v) noexcept;
+  // v[0 .. n) in place, n <= stretch: the same as n calls of process.
+  void processBlock(double* v, std::int32_t n) noexcept;
 };
 
 // y = (1 - k) · x + k · y_prev
@@ -95,11 +100,18 @@ struct OnePoleHighPass {
   }
 };
 
+// The low cascade's output is only read from the low line, never sooner than a few samples after it was written
+// (a shortened read keeps at least one sample of delay; the nominal one is hundreds). So the spring queues the
+// cascade's inputs and runs them as a block when `lowBlock` are pending, or earlier when a read reaches a
+// sample still pending; the line holds the same values as if every sample had run at once.
 struct Spring {
   Cascade lowCascade;   // lowCount stretched all-passes
   Cascade highCascade;  // highCount first-order all-passes
   std::vector<double> lowLine;
   std::int32_t lowLen = 8, lowPos = 0;
+  std::vector<double> lowPending;  // queued cascade inputs; their line slots are the newest lowQueued
+  std::int32_t lowQueued = 0;
+  std::int32_t lowBlock = 1;       // at most the stretch and below the line's length; 1 runs every sample at once
   std::vector<double> highLine;
   std::int32_t highLen = 8, highPos = 0;
   OnePoleLowPass damp;
@@ -116,16 +128,22 @@ struct Spring {
   std::int32_t lowLenNominal = 8;
 
   // (Re)creates the spring for rate fs with delay[index]; all state zero. Returns gLow.
-  double design(double fs, Params const& params, int index);
+  // lowBlocks lets the low cascade run in blocks (same results, less time).
+  double design(double fs, Params const& params, int index, bool lowBlocks = true);
   // One sample of the linear model with drive v (already the tank's drive current); returns the contribution.
   double stepLinear(double drive) noexcept;
   // One sample of the nonlinear model with the saturated drive; sets backTerm; returns the contribution.
   double stepNonlinear(double drive) noexcept;
 
+  // Runs the queued cascade inputs into the low line.
+  void flushLow() noexcept;
+
  private:
-  double lowCascadeRun(double x) noexcept;
+  void lowCascadeRun(double x) noexcept;
   double highLoopRun(double in) noexcept;
-  double readShortened(double amount) const noexcept;
+  double readShortened(double amount) noexcept;
+  // Line slot `back` samples behind lowPos (1 .. lowLen), run first if it is still queued.
+  double lowAt(std::int32_t back) noexcept;
 };
 
 struct Tank {
@@ -138,7 +156,7 @@ struct Tank {
   double tankOut = 0;       // circuit input 2, used one sample later
 
   // Creates the springs for rate fs (1, 2 or 3 from params.springCount) and the output gain.
-  void design(double fs, Params const& p);
+  void design(double fs, Params const& p, bool lowBlocks = true);
   // "Reverb tank nonlinearity" control 0..10: 0 (or below, or NaN) selects the linear model.
   // Changes parameters only, never state.
   void setStrength(double x) noexcept;

@@ -1,4 +1,5 @@
-// Real-time factor of the complete amplifier: 48 kHz, mono blocks of 256, after settling.
+// Real-time factor of the complete amplifier: 48 kHz, mono blocks of 256, after settling, for the fast engine
+// (fast:1) beside the reference engine (fast:0) in the same run.
 // The counter "x_realtime" is seconds of audio processed per second of one core.
 #include <benchmark/benchmark.h>
 
@@ -47,13 +48,17 @@ void runAmp(benchmark::State& state, r318::Amp& amp) {
         benchmark::Counter(BLOCK / RATE * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+dk::Engine engineOf(benchmark::State const& state) {
+    return state.range(1) ? dk::Engine::fast : dk::Engine::reference;
+}
+
 void defaultSetting(benchmark::State& state) {
-    std::unique_ptr<r318::Amp> amp = r318::newAmp(RATE, static_cast<int>(state.range(0)), nullptr);
+    std::unique_ptr<r318::Amp> amp = r318::newAmp(RATE, static_cast<int>(state.range(0)), nullptr, engineOf(state));
     runAmp(state, *amp);
 }
 
 void channelBHot(benchmark::State& state) {
-    std::unique_ptr<r318::Amp> amp = r318::newAmp(RATE, static_cast<int>(state.range(0)), nullptr);
+    std::unique_ptr<r318::Amp> amp = r318::newAmp(RATE, static_cast<int>(state.range(0)), nullptr, engineOf(state));
     r318::Setting s = amp->setting;
     s.channelB = true;
     s.gainB = 1.0;
@@ -68,5 +73,5 @@ void channelBHot(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(defaultSetting)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
-BENCHMARK(channelBHot)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(defaultSetting)->ArgsProduct({{1, 2, 4}, {0, 1}})->ArgNames({"os", "fast"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(channelBHot)->ArgsProduct({{2, 4}, {0, 1}})->ArgNames({"os", "fast"})->Unit(benchmark::kMicrosecond);

@@ -67,8 +67,8 @@ void BM_CoreApplyKnobStep(benchmark::State& state) {
     s.volumeA = 0.3 + 0.001 * (k++ % 100);
     c.apply(s);
   }
-  state.counters["rankOne"] = double(c.compiler.rankOneCompiles);
-  state.counters["full"] = double(c.compiler.fullCompiles);
+  state.counters["rankOne"] = double(c.compiler.rankOneCompiles + c.stageCompiler.rankOneCompiles());
+  state.counters["full"] = double(c.compiler.fullCompiles + c.stageCompiler.fullCompiles());
 }
 
 void BM_TankNonlinear(benchmark::State& state) {

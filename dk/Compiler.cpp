@@ -145,7 +145,7 @@ bool rankOne(Mat& S, int a, int b, double delta, std::vector<double>& u, std::ve
 
 } // namespace
 
-void compileHead(Net const& net, double rate, Sys& sys, Branches& branches, Mat& M)
+void compileSizes(Net const& net, double rate, Sys& sys, Branches& branches)
 {
     sys.nn = net.count;
     sys.np = std::int32_t(net.ports.size());
@@ -169,20 +169,9 @@ void compileHead(Net const& net, double rate, Sys& sys, Branches& branches, Mat&
     }
     sys.nx = std::int32_t(branches.size());
 
-    M = Mat(sys.nn, sys.nn);
-    for (R2 const& r : net.res)
-        stampG(M, r.a, r.b, 1.0 / r.v);
-    for (Src const& s : net.srcs)
-        if (s.node > 0)
-            M(s.node - 1, s.node - 1) += 1.0 / s.rs;
-    for (VC const& c : net.vcs)
-        stampVC(M, c.a, c.b, c.ca, c.cb, c.g);
     sys.gc.clear();
-    for (R2 const& c : net.caps) {
-        double const g = c.v * 2.0 / sys.T;
-        sys.gc.push_back(g);
-        stampG(M, c.a, c.b, g);
-    }
+    for (R2 const& c : net.caps)
+        sys.gc.push_back(c.v * 2.0 / sys.T);
     // Trapezoidal companion of coupled windings: Gamma = (T / 2) L^-1. A group whose L is singular or does not
     // match its windings gets an empty Gamma; compile then rejects the system.
     sys.gl.clear();
@@ -195,13 +184,34 @@ void compileHead(Net const& net, double rate, Sys& sys, Branches& branches, Mat&
         }
         for (double& e : G.data)
             e *= sys.T * 0.5;
-        for (int i = 0; i < w; ++i)
-            for (int j = 0; j < w; ++j) {
-                auto const [ai, bi] = g.windings[i];
-                auto const [aj, bj] = g.windings[j];
+        sys.gl.push_back(std::move(G));
+    }
+}
+
+void compileHead(Net const& net, double rate, Sys& sys, Branches& branches, Mat& M)
+{
+    compileSizes(net, rate, sys, branches);
+    M = Mat(sys.nn, sys.nn);
+    for (R2 const& r : net.res)
+        stampG(M, r.a, r.b, 1.0 / r.v);
+    for (Src const& s : net.srcs)
+        if (s.node > 0)
+            M(s.node - 1, s.node - 1) += 1.0 / s.rs;
+    for (VC const& c : net.vcs)
+        stampVC(M, c.a, c.b, c.ca, c.cb, c.g);
+    for (std::size_t k = 0; k < net.caps.size(); ++k)
+        stampG(M, net.caps[k].a, net.caps[k].b, sys.gc[k]);
+    for (std::size_t g = 0; g < net.cpls.size(); ++g) {
+        Mat const& G = sys.gl[g];
+        auto const& wd = net.cpls[g].windings;
+        if (G.rows == 0)
+            continue;
+        for (int i = 0; i < G.rows; ++i)
+            for (int j = 0; j < G.rows; ++j) {
+                auto const [ai, bi] = wd[std::size_t(i)];
+                auto const [aj, bj] = wd[std::size_t(j)];
                 stampVC(M, ai, bi, aj, bj, G(i, j));
             }
-        sys.gl.push_back(std::move(G));
     }
     // A node reached only through ports or controlled sources still gives an invertible matrix.
     for (int k = 0; k < sys.nn; ++k)

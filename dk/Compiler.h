@@ -13,7 +13,9 @@ namespace dk {
 
 using Branches = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
-// Sizes, T, gc, gl, lStart of sys; node pairs of the reactive branches in state order; the nodal matrix M.
+// Sizes, T, gc, gl, lStart of sys and the node pairs of the reactive branches in state order.
+void compileSizes(Net const& net, double rate, Sys& sys, Branches& branches);
+// compileSizes, then the nodal matrix M.
 void compileHead(Net const& net, double rate, Sys& sys, Branches& branches, Mat& M);
 // The nine transfer matrices from S = M^-1, then Sys::finish; sets ready.
 void compileTail(Net const& net, Sys& sys, Branches const& branches, Mat const& S);

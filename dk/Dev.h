@@ -19,8 +19,24 @@ struct Dev {
     std::array<double, 8> clipMax{};    // clip[k] stays within -clipMax[k] .. +clipMax[k]
 };
 
+// One device's run of ports inside a group.
+struct Blk {
+    std::int32_t firstPort = 0;
+    std::int32_t nPorts = 0;
+};
+
 // Device function: (device, its port voltages, its port currents out, its nPorts x nPorts Jacobian out,
 // row-major dI_r/dV_c). Must not allocate or keep state.
 using DevFn = void (*)(Dev const& dev, double const* v, double* i, double* jac);
+
+} // namespace dk
+
+namespace dk {
+
+// Optional companion of a device function: the open interval (low, high) of the first port's voltage inside
+// which the device carries exactly zero current with an exactly zero Jacobian (a clamp far inside its rails),
+// so that the solver may skip evaluating it there; false for a device without one. Asked once per install, so
+// that a sample only compares.
+using DevQuietFn = bool (*)(Dev const& dev, double& low, double& high);
 
 } // namespace dk

@@ -115,6 +115,28 @@ void Runner::set(Sys const& s)
         maxW = std::max(maxW, std::size_t(Gm.rows));
     wScratch.assign(maxW, 0.0);
     probeI.assign(probeCaps.size(), 0.0);
+    sys.coupled.fit(coupledScratch);
+    // Every device is evaluated on the first fast sample after an install.
+    quietSet.quiet.assign(devs.size(), 0);
+    // Without a quiet interval, the empty one (+inf, -inf) holds for no voltage.
+    quietSet.low.assign(devs.size(), HUGE_VAL);
+    quietSet.high.assign(devs.size(), -HUGE_VAL);
+    if (quiet != nullptr)
+        for (std::int32_t const k : liveDevs) {
+            double lo = 0.0, hi = 0.0;
+            if (devs[std::size_t(k)].nPorts > 0 && quiet(devs[std::size_t(k)], lo, hi)) {
+                quietSet.low[std::size_t(k)] = lo;
+                quietSet.high[std::size_t(k)] = hi;
+            }
+        }
+    quietSet.activePorts.assign(np, 0);
+    quietSet.activeDevs.assign(devs.size(), 0);
+    quietSet.activeBlocks.assign(devs.size(), Blk{});
+    quietSet.portsFrom.assign(std::size_t(G) + 1, 0);
+    quietSet.devsFrom.assign(std::size_t(G) + 1, 0);
+    quietSet.quietDevs.assign(devs.size(), QuietSet::Quiet{});
+    quietSet.quietCount = 0;
+    quietSet.listed = false;
 }
 
 void Runner::evalDevice(int k) noexcept
@@ -158,11 +180,16 @@ void Runner::evalAll() noexcept
 void Runner::updateCurrents(int g) noexcept
 {
     std::vector<std::int32_t> const& P = groupPorts[std::size_t(g)];
-    int const m = int(P.size());
+    std::vector<std::int32_t> const& D = groupDevs[std::size_t(g)];
+    updateCurrentsOf(P.data(), int(P.size()), D.data(), int(D.size()));
+}
+
+void Runner::updateCurrentsOf(std::int32_t const* P, int m, std::int32_t const* D, int nd) noexcept
+{
     for (int j = 0; j < m; ++j)
         iOld[P[j]] = i[P[j]];
-    for (std::int32_t k : groupDevs[std::size_t(g)])
-        evalDevice(k);
+    for (int k = 0; k < nd; ++k)
+        evalDevice(D[k]);
     // pred += Hpi[:, q] * (i[q] - iOld[q]) for every changed port current, keeping pred = p + Hpi i.
     int const np = sys.np;
     double* pr = pred.data();
@@ -181,7 +208,11 @@ void Runner::buildA(int g, double* A) const noexcept
 {
     std::vector<std::int32_t> const& P = groupPorts[std::size_t(g)];
     std::vector<Blk> const& B = blocks[std::size_t(g)];
-    int const m = int(P.size());
+    buildJ(P.data(), int(P.size()), B.data(), int(B.size()), A);
+}
+
+void Runner::buildJ(std::int32_t const* P, int m, Blk const* B, int nb, double* A) const noexcept
+{
     int const np = sys.np;
     double const* Hpi = sys.Hpi.data.data();
     double const* jc = jac.data();
@@ -191,7 +222,8 @@ void Runner::buildA(int g, double* A) const noexcept
         double const* h = Hpi + std::size_t(O) * std::size_t(np);
         double* row = A + std::size_t(j) * std::size_t(m);
         // J[j][col + t] = delta(O, c + t) - sum_s Hpi[O][c + s] jac[c + s][t], blocks side by side.
-        for (Blk const& b : B) {
+        for (int k = 0; k < nb; ++k) {
+            Blk const& b = B[k];
             int const c = b.firstPort;
             double const* jr = jc + S * c;
             switch (b.nPorts) {
@@ -360,8 +392,6 @@ void Runner::fallBack() noexcept
 
 void Runner::step(double const* in, double* out) noexcept
 {
-    int const nx = sys.nx;
-    int const nu = sys.nu;
     int const np = sys.np;
     if (!sys.ready) {
         // Nothing was compiled: report silence and a failure, leave the state alone.
@@ -369,13 +399,14 @@ void Runner::step(double const* in, double* out) noexcept
         ++failures;
         return;
     }
+    if (engine == Engine::fast) {
+        stepFast(in, out);
+        return;
+    }
     if (luPerSample)
         std::fill(luValid.begin(), luValid.end(), 0);
 
-    double* zp = z.data();
-    std::copy(x.begin(), x.end(), zp);
-    std::copy(in, in + nu, zp + nx);
-    sys.csrP.apply(zp, p.data());
+    statePart(in);
 
     // Linear extrapolation from the last two samples.
     for (int q = 0; q < np; ++q) {
@@ -390,13 +421,36 @@ void Runner::step(double const* in, double* out) noexcept
         fallBack();
 
     integrate();
-
-    std::copy(i.begin(), i.end(), zp + nx + nu);
-    sys.csrX.apply(zp, vx.data());
-    sys.csrY.apply(zp, out);
-
+    products(in, out);
     probe();
     advance();
+}
+
+// p = Hpx x + Hpu u
+void Runner::statePart(double const* in) noexcept
+{
+    if (!sys.coupled.empty()) {
+        sys.coupled.statePart(x.data(), in, p.data(), coupledScratch);
+        return;
+    }
+    double* zp = z.data();
+    std::copy(x.begin(), x.end(), zp);
+    std::copy(in, in + sys.nu, zp + sys.nx);
+    sys.csrP.apply(zp, p.data());
+}
+
+// vx = Hxx x + Hxu u + Hxi i,  out = Hyx x + Hyu u + Hyi i
+void Runner::products(double const* in, double* out) noexcept
+{
+    if (!sys.coupled.empty()) {
+        sys.coupled.finish(x.data(), in, i.data(), vx.data(), out, coupledScratch);
+        return;
+    }
+    double* zp = z.data();
+    std::copy(in, in + sys.nu, zp + sys.nx);
+    std::copy(i.begin(), i.end(), zp + sys.nx + sys.nu);
+    sys.csrX.apply(zp, vx.data());
+    sys.csrY.apply(zp, out);
 }
 
 void Runner::integrate() noexcept

@@ -2,18 +2,14 @@
 // Per-sample solver of a compiled system: the nonlinear ports are solved by Newton iteration group by group,
 // then over all ports, then by a damped rescue. Runner::set sizes every buffer; step allocates nothing.
 #include "dk/Dev.h"
+#include "dk/Engine.h"
+#include "dk/QuietSet.h"
 #include "dk/Sys.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace dk {
-
-// One device's run of ports inside a group.
-struct Blk {
-    std::int32_t firstPort = 0;
-    std::int32_t nPorts = 0;
-};
 
 struct Runner {
     Sys sys;
@@ -78,6 +74,12 @@ struct Runner {
     std::vector<double> wScratch;
     int stageGroups = 0;   // G; group G is the global group
     std::vector<std::int32_t> liveDevs;   // devices whose ports lie inside the installed system
+    Coupled::Scratch coupledScratch;      // products of a system compiled in parts
+
+    // Fast engine (engine == fast): step() runs stepFast, which keeps quiet devices out of the Newton solves.
+    Engine engine = Engine::reference;
+    DevQuietFn quiet = nullptr;          // optional; without it no device counts as quiet
+    QuietSet quietSet;
 
     // Pieces of step.
     void evalDevice(int k) noexcept;      // fn at v, Jacobian copied into the device's jac rows
@@ -86,9 +88,21 @@ struct Runner {
     void dampedStep(int g, int m, std::int32_t const* P, double scale, double e) noexcept;
     bool sweepStages() noexcept;
     void fallBack() noexcept;
+    void statePart(double const* in) noexcept;             // p from x and the inputs
+    void products(double const* in, double* out) noexcept; // vx and the outputs once i is solved
     void integrate() noexcept;
     void probe() noexcept;
     void advance() noexcept;
+    void buildJ(std::int32_t const* P, int m, Blk const* B, int nb, double* A) const noexcept;
+    void updateCurrentsOf(std::int32_t const* P, int m, std::int32_t const* D, int nd) noexcept;
+    double newton(int m, std::int32_t const* P, Blk const* B, std::int32_t const* D, int nd) noexcept;
+
+    // Pieces of the fast engine (RunnerFast.cpp).
+    void stepFast(double const* in, double* out) noexcept;
+    double solveGroupFast(int g) noexcept;
+    void listActive() noexcept;
+    bool settleQuiet() noexcept;
+    void wakeDevice(int k) noexcept;
 };
 
 } // namespace dk

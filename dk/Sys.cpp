@@ -1,12 +1,11 @@
 #include "dk/Sys.h"
 
-#include <cstring>
-
-// The four-lane vector type is used only inside this file; its ABI note does not concern callers.
-#pragma GCC diagnostic ignored "-Wpsabi"
+#include "dk/Lanes.h"
 
 namespace dk {
 namespace {
+
+using namespace lanes;
 
 struct Block {
     Mat const* m;
@@ -32,41 +31,6 @@ Sys::Csr pack(int rows, std::initializer_list<Block> blocks)
     c.rowStart.push_back(std::int32_t(c.col.size()));
     return c;
 }
-
-// Lane-wise partial sums in fixed-width vector types. Where the target lacks the width the compiler splits
-// each operation into narrower halves; the lanes and the order of the final reduction are the same in every
-// variant, so the AVX-512, AVX2 and baseline clones agree bit for bit.
-using V4 = double __attribute__((vector_size(32)));
-using V8 = double __attribute__((vector_size(64)));
-
-[[gnu::always_inline]] inline V4 load4(double const* p) noexcept
-{
-    V4 r;
-    std::memcpy(&r, p, sizeof r);
-    return r;
-}
-
-[[gnu::always_inline]] inline V8 load8(double const* p) noexcept
-{
-    V8 r;
-    std::memcpy(&r, p, sizeof r);
-    return r;
-}
-
-[[gnu::always_inline]] inline double reduce(V4 a) noexcept { return (a[0] + a[1]) + (a[2] + a[3]); }
-[[gnu::always_inline]] inline double reduce(V8 a) noexcept
-{
-    return ((a[0] + a[4]) + (a[1] + a[5])) + ((a[2] + a[6]) + (a[3] + a[7]));
-}
-
-// Run-time dispatch resolves through an ifunc before main; ThreadSanitizer's runtime is not ready that early, so
-// its builds keep the portable version alone. clang (the fuzzing build) refuses the wide vector helpers inside
-// clones, so it keeps the portable version too.
-#if defined(__SANITIZE_THREAD__) || defined(__clang__)
-#define DK_CLONES
-#else
-#define DK_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#endif
 
 // Row r: eight-lane partial sums over whole chunks of eight, then the remaining columns in order.
 // Two rows per pass share every load of src.

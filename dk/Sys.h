@@ -1,6 +1,7 @@
 #pragma once
 // A compiled circuit: discrete-time state space with z = [x; u; i] (history currents, inputs, port currents):
 //   vx = Hxx x + Hxu u + Hxi i,   vp = Hpx x + Hpu u + Hpi i,   y = Hyx x + Hyu u + Hyi i.
+#include "dk/Coupled.h"
 #include "dk/Mat.h"
 
 #include <cstdint>
@@ -48,6 +49,9 @@ struct Sys {
     Csr csrPI;   // Hpi
     Csr csrX;    // [Hxx Hxu Hxi]
     Csr csrY;    // [Hyx Hyu Hyi]
+    // A system compiled in parts: the products run part by part, and Hpi (with HpiT and csrPI) is the effective
+    // port-current matrix of the whole; the other transfer matrices and their sparse forms stay empty.
+    Coupled coupled;
     bool ready = false;
 
     // Builds HpiT and the four sparse forms from the dense matrices (sparse representation).

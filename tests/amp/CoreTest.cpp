@@ -176,9 +176,10 @@ TEST(Core, ApplyWithAnUnchangedSettingContinuesWithoutAJump) {
   Core a = settled(96000);
   drive(a, 0.5, 300, 0.02);
   Core b = a;
-  auto const rankOne = b.compiler.rankOneCompiles;
+  auto const full = b.stageCompiler.fullCompiles(), rankOne = b.stageCompiler.rankOneCompiles();
   b.apply(b.setting);
-  EXPECT_EQ(b.compiler.rankOneCompiles, rankOne + 1);
+  EXPECT_EQ(b.stageCompiler.fullCompiles(), full);
+  EXPECT_GT(b.stageCompiler.rankOneCompiles(), rankOne);
   EXPECT_EQ(b.runner.x, a.runner.x);
   EXPECT_EQ(b.runner.v, a.runner.v);
   EXPECT_EQ(b.runner.i, a.runner.i);

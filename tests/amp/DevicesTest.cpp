@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "amp/DeviceLaws.h"
 #include "amp/Devices.h"
@@ -67,6 +68,37 @@ TEST_F(DeviceFixture, ClampIsSilentInsideTheRailsAndStiffBeyond) {
   EXPECT_EQ(dev(KIND_CLAMP_REVERB).params[0], 17.0);
 }
 
+// devQuiet may only claim exact silence: inside its interval the law gives current and Jacobian of exactly 0;
+// the interval reaches to 80 mV below each rail, and the diodes and the JFET have none.
+TEST_F(DeviceFixture, QuietOnlyWhereTheLawIsExactlySilent) {
+  auto devQuiet = [](dk::Dev const& d, double const* v) {
+    double low = 0, high = 0;
+    return r318::devQuiet(d, low, high) && v[0] > low && v[0] < high;
+  };
+  for (auto kind : {KIND_CLAMP_RAIL, KIND_CLAMP_INPUT, KIND_CLAMP_REVERB}) {
+    double const vk = dev(kind).params[0];
+    int quiet = 0;
+    for (double v = -vk - 0.2; v <= vk + 0.2; v += 0.0007) {
+      double const vv[1] = {v};
+      if (!devQuiet(dev(kind), vv)) continue;
+      ++quiet;
+      Eval e = at(dev(kind), v);
+      ASSERT_EQ(e.i[0], 0.0) << kind << " at " << v;
+      ASSERT_EQ(e.jac[0], 0.0) << kind << " at " << v;
+    }
+    EXPECT_GT(quiet, 0) << kind;
+    for (double v : {vk - 0.079, -vk + 0.079, std::nan("")}) {
+      double const vv[1] = {v};
+      EXPECT_FALSE(devQuiet(dev(kind), vv)) << kind << " at " << v;
+    }
+    double const inside[1] = {vk - 0.081};
+    EXPECT_TRUE(devQuiet(dev(kind), inside)) << kind;
+  }
+  double const zero[2] = {0, 0};
+  EXPECT_FALSE(devQuiet(dev(KIND_DIODE_PAIR), zero));
+  EXPECT_FALSE(devQuiet(dev(KIND_JFET), zero));
+}
+
 TEST_F(DeviceFixture, AnyUnlistedKindIsAJfet) {
   dk::Dev odd = dev(KIND_JFET);
   odd.kind = 7;
@@ -84,6 +116,26 @@ TEST_F(DeviceFixture, DiodePairIsOddWithAnEvenSlope) {
   EXPECT_EQ(at(dev(KIND_DIODE_PAIR), 0.0).i[0], 0.0);
   // Small-signal conductance at 0: 2 · Is / nVt.
   EXPECT_DOUBLE_EQ(at(dev(KIND_DIODE_PAIR), 0.0).jac[0], 2 * 2.5e-9 / 0.045);
+}
+
+// The fast engine's diode pair takes e^(-x) as 1 / e^x: within a few ulps of the law's own, across the
+// exponential part and both linear continuations; the other kinds run the same law.
+TEST_F(DeviceFixture, FastLawsStayWithinUlpsOfTheReferenceLaws) {
+  double const nvt = diode[1];
+  for (double v = -1.2; v <= 1.2; v += 0.00731) {
+    Eval r, f;
+    double const vv[2] = {v, 2.0};
+    devFn(dev(KIND_DIODE_PAIR), vv, r.i, r.jac);
+    devFnFast(dev(KIND_DIODE_PAIR), vv, f.i, f.jac);
+    EXPECT_NEAR(f.i[0], r.i[0], 1e-15 * r.jac[0] * nvt) << v;  // the scale of e^x + e^-x, not their difference
+    EXPECT_NEAR(f.jac[0], r.jac[0], 1e-15 * r.jac[0]) << v;
+    for (auto kind : {KIND_CLAMP_RAIL, KIND_JFET}) {
+      double const w[2] = {10 * v, 5 + 5 * v};
+      devFn(dev(kind), w, r.i, r.jac);
+      devFnFast(dev(kind), w, f.i, f.jac);
+      EXPECT_EQ(std::vector<double>(f.i, f.i + 2), std::vector<double>(r.i, r.i + 2)) << kind << " at " << v;
+    }
+  }
 }
 
 TEST_F(DeviceFixture, JfetEdgeCases) {

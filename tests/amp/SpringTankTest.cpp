@@ -69,6 +69,54 @@ TEST(SpringTank, CascadeEqualsAChainOfStretchedAllPasses) {
   EXPECT_NEAR(e, 1.0, 1e-12);
 }
 
+// Blocks of any length up to the stretch, across the wrap of the rows, give the bits of sample-by-sample runs.
+TEST(SpringTank, CascadeBlocksEqualSampleBySampleBitForBit) {
+  for (int stages : {3, 4, 100}) {
+    Cascade rows, blocks;
+    rows.design(5, 0.6, stages);
+    blocks.design(5, 0.6, stages, true);
+    int n = 0;
+    for (int round = 0; round < 60; ++round) {
+      double v[5];
+      int const len = 1 + round % 5;
+      for (int j = 0; j < len; ++j, ++n) v[j] = std::sin(0.3 * n) + (n % 11 == 0 ? 1.0 : 0.0);
+      double expected[5];
+      for (int j = 0; j < len; ++j) expected[j] = rows.process(v[j]);
+      blocks.processBlock(v, len);
+      for (int j = 0; j < len; ++j) ASSERT_EQ(v[j], expected[j]) << stages << " stages, sample " << n - len + j;
+    }
+  }
+}
+
+// The tank running its low cascades in blocks gives every output bit of the tank running them every sample:
+// linear and nonlinear, at 1x, 2x and 4x, and with a read shortened to the newest sample, which must first run
+// what is queued.
+TEST(SpringTank, BlocksChangeNoBitOfTheOutput) {
+  Params shortRead = defaults();
+  shortRead.delayDepthBase = 0.9;
+  struct Case {
+    double fs;
+    double strength;
+    Params params;
+  } const cases[] = {{48000, 0, defaults()},  {48000, 7, defaults()},  {96000, 0, defaults()}, {96000, 10, defaults()},
+                     {192000, 0, defaults()}, {192000, 5, defaults()}, {96000, 10, shortRead}};
+  for (Case const& c : cases) {
+    Tank every, blocks;
+    every.design(c.fs, c.params, false);
+    blocks.design(c.fs, c.params, true);
+    ASSERT_GT(blocks.springs[0].lowBlock, 4) << c.fs;
+    every.setStrength(c.strength);
+    blocks.setStrength(c.strength);
+    for (int n = 0; n < int(c.fs); ++n) {
+      double const i = 0.2 * std::sin(n * 2000.0 / c.fs) * std::exp(-4.0 * (n % int(c.fs / 4)) / c.fs);
+      every.update(i);
+      blocks.update(i);
+      ASSERT_EQ(every.tankOut, blocks.tankOut) << c.fs << " Hz, strength " << c.strength << ", sample " << n;
+      ASSERT_EQ(every.backEmf, blocks.backEmf) << c.fs << " Hz, strength " << c.strength << ", sample " << n;
+    }
+  }
+}
+
 TEST(SpringTank, DesignFiguresAcrossRates) {
   struct Case {
     double fs;

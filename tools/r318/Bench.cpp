@@ -2,7 +2,9 @@
 // stereo, 1x/2x/4x oversampling, default and high-gain settings. Prints the real-time factor (audio seconds per
 // second of processing) and the CPU share of one core that real-time playback would take. The real-time factor
 // is given twice: from the thread's CPU time, which a busy shared machine does not distort, and from the wall
-// clock, which includes any time the thread waited for a core.
+// clock, which includes any time the thread waited for a core. With --against, a second module (such as the
+// reference-engine twin the build makes beside the plug-in) is timed row by row in the same run, and the ratio
+// of the two CPU times is printed.
 #include <time.h>
 
 #include <chrono>
@@ -21,7 +23,7 @@ constexpr int RATE = 48000;
 constexpr uint32_t BLOCK = 256;
 constexpr double WARM_UP_SECONDS = 0.5;  // first glides and the reset after activation stay out of the figures
 constexpr double DEFAULT_SECONDS = 5.0;
-constexpr const char* USAGE = "bench [--seconds S] [--plugin FILE]";
+constexpr const char* USAGE = "bench [--seconds S] [--plugin FILE] [--against FILE]";
 
 enum class Layout { Mono, StereoSame, StereoDifferent };
 
@@ -107,29 +109,41 @@ double parseSeconds(const std::string& text) {
 
 int runBench(const Args& args) {
   double seconds = DEFAULT_SECONDS;
-  std::string plugin;
+  std::string plugin, against;
   for (size_t i = 0; i < args.size(); ++i) {
     bool const hasValue = i + 1 < args.size();
     if (args[i] == "--seconds" && hasValue)
       seconds = parseSeconds(args[++i]);
     else if (args[i] == "--plugin" && hasValue)
       plugin = args[++i];
+    else if (args[i] == "--against" && hasValue)
+      against = args[++i];
     else
       throw CliError("unexpected argument \"" + args[i] + "\" (usage: r318 " + USAGE + ")");
   }
   auto const module = std::make_shared<const r318host::Module>(plugin.empty() ? defaultModulePath() : plugin);
+  std::shared_ptr<const r318host::Module> const other =
+      against.empty() ? nullptr : std::make_shared<const r318host::Module>(against);
   BenchSignal const signal;
   std::printf("Whole plug-in through its CLAP entry: %u-frame blocks at %d Hz, %.1f s of guitar per row\n", BLOCK,
               RATE, seconds);
-  std::printf("%-10s  %-12s  %-28s  %15s  %16s  %14s\n", "setting", "oversampling", "channels",
-              "real time (CPU)", "real time (wall)", "CPU (one core)");
+  std::printf("%-10s  %-12s  %-28s  %15s  %16s  %14s", "setting", "oversampling", "channels", "real time (CPU)",
+              "real time (wall)", "CPU (one core)");
+  if (other) std::printf("  %17s  %9s", "--against (CPU)", "speed-up");
+  std::printf("\n");
   for (const char* os : {"1x", "2x", "4x"})
     for (const auto& [name, params] : {std::pair<const char*, std::vector<std::string>>{"default", {}},
                                        {"high gain", highGainPreset().params}})
       for (Layout layout : {Layout::Mono, Layout::StereoSame, Layout::StereoDifferent}) {
-        Figures const f = measure(module, Row{name, params, os, layout}, signal, seconds);
-        std::printf("%-10s  %-12s  %-28s  %14.1fx  %15.1fx  %12.1f %%\n", name, os, layoutName(layout),
+        Row const row{name, params, os, layout};
+        Figures const f = measure(module, row, signal, seconds);
+        std::printf("%-10s  %-12s  %-28s  %14.1fx  %15.1fx  %12.1f %%", name, os, layoutName(layout),
                     f.realTimeCpu, f.realTimeWall, f.cpuPercent);
+        if (other) {
+          Figures const g = measure(other, row, signal, seconds);
+          std::printf("  %16.1fx  %8.2fx", g.realTimeCpu, g.realTimeCpu > 0 ? f.realTimeCpu / g.realTimeCpu : 0.0);
+        }
+        std::printf("\n");
         std::fflush(stdout);
       }
   return 0;

@@ -1,0 +1,188 @@
+// Per-sample products of a circuit compiled in parts: banded products that read their columns in place, and rows
+// routed out; allocation-free.
+#include "dk/Coupled.h"
+
+#include "dk/Lanes.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace dk {
+namespace {
+
+using namespace lanes;
+
+template <typename V>
+[[gnu::always_inline]] inline V loadV(double const* p) noexcept
+{
+    V r;
+    std::memcpy(&r, p, sizeof r);
+    return r;
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void storeV(double* p, V v) noexcept
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// One block of H vectors of type V (L lanes each) over its spans of the sources. Two accumulators per vector,
+// over even and odd columns of each span, halve the chain of dependent additions. Every lane sums its row's
+// products in the same order whatever V and H are, so all variants agree bit for bit.
+template <typename V, int L, int H>
+[[gnu::always_inline]] inline double const* applyBlock(double const* a, Banded::Block const& k,
+                                                       double const* const* src, double* dst) noexcept
+{
+    constexpr int W = L * H;
+    V even[H] = {};
+    V odd[H] = {};
+    for (int from = 0; from < Banded::SOURCES; ++from) {
+        double const* s = src[from] + k.spans[std::size_t(from)].first;
+        int const cols = k.spans[std::size_t(from)].count;
+        int const pairs = cols & ~1;
+        for (int j = 0; j < pairs; j += 2)
+            for (int h = 0; h < H; ++h) {
+                even[h] += loadV<V>(a + W * j + L * h) * s[j];
+                odd[h] += loadV<V>(a + W * j + W + L * h) * s[j + 1];
+            }
+        if (pairs < cols)
+            for (int h = 0; h < H; ++h)
+                even[h] += loadV<V>(a + W * pairs + L * h) * s[pairs];
+        a += std::ptrdiff_t(W) * cols;
+    }
+    for (int h = 0; h < H; ++h)
+        storeV(dst + L * h, even[h] + odd[h]);
+    return a;
+}
+
+// Blocks of eight rows in one vector of eight lanes (Wide) or two of four.
+template <bool Wide>
+[[gnu::always_inline]] inline void applyBlocks(Banded::Block const* blocks, int nb, double const* a,
+                                               double const* const* src, double* dst) noexcept
+{
+    for (int b = 0; b < nb; ++b) {
+        Banded::Block const& k = blocks[b];
+        if (k.width != Banded::LANES)
+            a = applyBlock<V4, 4, 1>(a, k, src, dst);
+        else if constexpr (Wide)
+            a = applyBlock<V8, 8, 1>(a, k, src, dst);
+        else
+            a = applyBlock<V4, 4, 2>(a, k, src, dst);
+        dst += k.width;
+    }
+}
+
+// Eight lanes only where the target holds them in one register: elsewhere the compiler splits them and spills
+// the accumulators. Versions chosen at run time, as DK_CLONES does (and with the same exceptions).
+#if defined(__SANITIZE_THREAD__) || defined(__clang__)
+void applyBanded(Banded::Block const* blocks, int nb, double const* a, double const* const* src, double* dst) noexcept
+{
+    applyBlocks<false>(blocks, nb, a, src, dst);
+}
+#else
+__attribute__((target("default"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
+                                                    double const* const* src, double* dst) noexcept
+{
+    applyBlocks<false>(blocks, nb, a, src, dst);
+}
+
+__attribute__((target("avx2"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
+                                                 double const* const* src, double* dst) noexcept
+{
+    applyBlocks<false>(blocks, nb, a, src, dst);
+}
+
+__attribute__((target("avx512f"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
+                                                    double const* const* src, double* dst) noexcept
+{
+    applyBlocks<true>(blocks, nb, a, src, dst);
+}
+#endif
+
+} // namespace
+
+// Each block keeps of every span only the columns from its first to its last that are not zero in its rows.
+void Banded::append(Mat const& m, Spans const& spans)
+{
+    for (int r0 = 0; r0 < m.rows;) {
+        std::int32_t const width = m.rows - r0 <= HALF ? HALF : LANES;
+        int const r1 = std::min(m.rows, r0 + width);
+        auto zeroColumn = [&](int j) {
+            for (int r = r0; r < r1; ++r)
+                if (m(r, j) != 0.0)
+                    return false;
+            return true;
+        };
+        Block block{{}, width};
+        std::vector<std::int32_t> kept;   // columns of m the block stores
+        int from = 0;
+        for (std::size_t k = 0; k < spans.size(); ++k) {
+            int lo = from, hi = from + spans[k].count;
+            while (lo < hi && zeroColumn(lo))
+                ++lo;
+            while (hi > lo && zeroColumn(hi - 1))
+                --hi;
+            block.spans[k] = {spans[k].first + (lo - from), hi - lo};
+            for (int j = lo; j < hi; ++j)
+                kept.push_back(j);
+            from += spans[k].count;
+        }
+        blocks.push_back(block);
+        std::size_t const at = a.size();
+        a.resize(at + std::size_t(width) * kept.size(), 0.0);
+        for (int r = r0; r < r1; ++r)
+            for (std::size_t c = 0; c < kept.size(); ++c)
+                a[at + c * std::size_t(width) + std::size_t(r - r0)] = m(r, kept[c]);
+        r0 += width;
+        height += width;
+    }
+}
+
+void Banded::apply(Sources const& src, double* dst) const noexcept
+{
+    applyBanded(blocks.data(), int(blocks.size()), a.data(), src.data(), dst);
+}
+
+void Coupled::fit(Scratch& s) const
+{
+    s.preOut.assign(std::size_t(pre.rows()), 0.0);
+    s.w0.assign(std::size_t(nw), 0.0);
+    s.q0.assign(std::size_t(std::max(Q.rows(), nw)), 0.0);
+    s.dqOut.assign(std::size_t(std::max(DQ.rows(), np)), 0.0);
+    s.q.assign(std::size_t(nw), 0.0);
+    s.postOut.assign(std::size_t(post.rows()), 0.0);
+}
+
+// [pd_s; w0_s] = Pre_s [x_s; u_s];  q0 = Q w0;  p = pd + DQ w0
+void Coupled::statePart(double const* x, double const* u, double* p, Scratch& s) const noexcept
+{
+    pre.apply({x, u, x, x}, s.preOut.data());
+    preP.run(s.preOut.data(), p);
+    preW.run(s.preOut.data(), s.w0.data());
+    double const* w0 = s.w0.data();
+    DQ.apply({w0, w0, w0, w0}, s.dqOut.data());
+    Q.apply({w0, w0, w0, w0}, s.q0.data());
+    for (int k = 0; k < np; ++k)
+        p[k] += s.dqOut[std::size_t(k)];
+}
+
+// q = q0 + QW i, skipping ports without current (quiet devices, most of the time);  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
+void Coupled::finish(double const* x, double const* u, double const* i, double* vx, double* y,
+                     Scratch& s) const noexcept
+{
+    double* q = s.q.data();
+    std::copy(s.q0.data(), s.q0.data() + nw, q);
+    for (int k = 0; k < np; ++k) {
+        if (i[k] == 0.0)
+            continue;
+        double const* share = QWT.row(k);
+        for (int t = 0; t < nw; ++t)
+            q[t] += share[t] * i[k];
+    }
+    post.apply({x, u, i, q}, s.postOut.data());
+    postVx.run(s.postOut.data(), vx);
+    postY.run(s.postOut.data(), y);
+}
+
+} // namespace dk

@@ -1,0 +1,103 @@
+#pragma once
+// A circuit compiled in parts that meet at interface nodes (tearing, as in Kron's diakoptics). Every part is a
+// small DK system of its own elements, with its device ports and one interface port (node to ground) for each
+// node it shares with another part. The interface currents q follow exactly from the condition that all copies
+// of a shared node have one voltage, so the whole is the circuit compiled at once, up to rounding; the products
+// per sample shrink from one dense system to a few small ones and a low-rank coupling.
+// Per sample, with w the interface voltages and z = [x; u; i; q]:
+//   [pd_s; w0_s] = Pre_s [x_s; u_s],  q0 = Q w0,  p = pd + DQ w0   (state part of the port voltages; DQ = Dq Q,
+//   with Dq every part's device-by-interface block of its Hpi, saves a step on the path to the Newton solve)
+//   Newton on vp = p + Hpi i, with Hpi the effective port-current matrix of the whole circuit
+//   q = q0 + QW i (over the ports that carry current),  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
+// All parts' blocks of one product sit in one banded matrix. A part reads its columns in place, from a run of
+// each of the runner's vectors x, u, i and q (a state of another part inside the run gets a zero column), and
+// its rows go out to p, w, vx and y by routes; so a product is a single pass with no copies in between. Built
+// at compile time; statePart and finish allocate nothing.
+#include "dk/Mat.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace dk {
+
+// Rows in blocks of eight or four, every block reading a run of consecutive entries of each of its sources,
+// stored column by column so that a product needs no horizontal sums. A matrix's last rows take a block of four
+// when they fit one: padding rows cost as much as real ones, and most parts have a few rows over a multiple of
+// eight.
+struct Banded {
+    static constexpr int LANES = 8;
+    static constexpr int HALF = 4;
+    static constexpr int SOURCES = 4;
+    struct Span {
+        std::int32_t first = 0;   // entries first .. first + count - 1 of a source
+        std::int32_t count = 0;
+    };
+    using Spans = std::array<Span, SOURCES>;
+    using Sources = std::array<double const*, SOURCES>;
+    struct Block {
+        Spans spans;                  // its columns: each source's run, one after another
+        std::int32_t width = LANES;   // its rows: LANES or HALF
+    };
+    std::vector<Block> blocks;   // block after block, each giving the next width rows
+    std::vector<double> a;       // block after block; within one, column after column of width rows
+    std::int32_t height = 0;     // rows of all blocks
+
+    // Appends the rows of m, whose columns are the spans' entries one span after another, padded with zero rows
+    // to a whole block.
+    void append(Mat const& m, Spans const& spans);
+    int rows() const noexcept { return height; }
+    // dst[0 .. rows) = A src; every row sums its products in column order.
+    void apply(Sources const& src, double* dst) const noexcept;
+};
+
+// Single values copied from one vector into another: dst[to[k]] = src[from[k]].
+struct Route {
+    std::vector<std::int32_t> from, to;
+
+    void add(std::int32_t f, std::int32_t t)
+    {
+        from.push_back(f);
+        to.push_back(t);
+    }
+    void run(double const* src, double* dst) const noexcept
+    {
+        std::int32_t const* f = from.data();
+        std::int32_t const* t = to.data();
+        std::size_t const n = from.size();
+        for (std::size_t k = 0; k < n; ++k)
+            dst[t[k]] = src[f[k]];
+    }
+};
+
+struct Coupled {
+    // Per-sample buffers, sized by fit.
+    struct Scratch {
+        std::vector<double> preOut;            // rows of the state-part product
+        std::vector<double> w0;                // interface voltages from the states
+        std::vector<double> q0, dqOut;         // interface currents from the states, and their share of p
+        std::vector<double> q;                 // interface currents
+        std::vector<double> postOut;
+    };
+
+    std::int32_t nx = 0, nu = 0, np = 0, nw = 0, ny = 0;
+    std::int32_t parts = 0;
+    Banded pre;                          // every part's [Hpx Hpu] over its device and interface ports, from x, u
+    Route preP, preW;                    // pre's rows out to p and w0 (padding rows go nowhere)
+    Banded Q;                            // nw x nw over w: q0 = Q w0
+    Banded DQ;                           // np x nw over w: the interface share of p
+    Mat QWT;                             // np x nw: row k is the share of q per unit current of port k
+    Banded post;                         // every part's [Hxx Hxu Hxi; Hyx Hyu Hyi], from x, u, i, q
+    Route postVx, postY;                 // post's rows out to vx and y
+
+    bool empty() const noexcept { return parts == 0; }
+    // Sizes s for this system.
+    void fit(Scratch& s) const;
+    // p (np) from the states x and the inputs u; keeps q0 in s for finish.
+    void statePart(double const* x, double const* u, double* p, Scratch& s) const noexcept;
+    // vx (every state's branch voltage) and y (outputs) once the device currents i are known.
+    // x and u are those statePart saw.
+    void finish(double const* x, double const* u, double const* i, double* vx, double* y, Scratch& s) const noexcept;
+};
+
+} // namespace dk

@@ -1,0 +1,211 @@
+// The fast engine's per-sample solve. Extrapolation, fallbacks and the state update are those of the reference
+// engine, and the products are the installed system's (compiled in parts, where the owner chose so). The
+// difference is in the stage sweeps: a device whose voltage stays in its quiet zone (exactly zero current and
+// Jacobian) is neither evaluated nor part of a Newton system, so the sweeps solve the devices that carry current,
+// and the quiet ports then take the voltage the rest of the circuit gives them (v = pred), which solves them
+// exactly. Allocates nothing.
+#include "dk/Runner.h"
+
+#include "dk/Dense.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dk {
+namespace {
+
+constexpr double DIVERGED = 1e30;
+
+// Largest |v[P[j]] - pred[P[j]]| into resid; NaN if any entry is NaN.
+inline double residualOf(int m, std::int32_t const* P, double const* v, double const* pred, double* resid) noexcept
+{
+    double e = 0.0;
+    bool nan = false;
+    for (int j = 0; j < m; ++j) {
+        double const r = v[P[j]] - pred[P[j]];
+        resid[j] = r;
+        double const a = std::fabs(r);
+        nan |= a != a;
+        e = a > e ? a : e;
+    }
+    return nan ? std::nan("") : e;
+}
+
+} // namespace
+
+// A quiet device that left its quiet zone: evaluated, and pred follows its new currents.
+void Runner::wakeDevice(int k) noexcept
+{
+    Dev const& dv = devs[std::size_t(k)];
+    std::int32_t ports[16];
+    for (int t = 0; t < dv.nPorts; ++t)
+        ports[t] = dv.firstPort + t;
+    std::int32_t const one = k;
+    quietSet.quiet[std::size_t(k)] = 0;
+    quietSet.listed = false;
+    updateCurrentsOf(ports, dv.nPorts, &one, 1);
+}
+
+// Undamped Newton over ports P (m of them) of devices D (nd), as the reference engine's Newton mode; returns
+// the largest residual found on entry.
+double Runner::newton(int m, std::int32_t const* P, Blk const* B, std::int32_t const* D, int nd) noexcept
+{
+    double e0 = 0.0;
+    for (int k = 0;; ) {
+        double const e = residualOf(m, P, v.data(), pred.data(), resid.data());
+        if (k == 0)
+            e0 = e;
+        if (!(e < DIVERGED)) {
+            ++failures;
+            return e;
+        }
+        if (e < tol)
+            return e0;
+        for (int j = 0; j < m; ++j)
+            d[j] = -resid[j];
+        buildJ(P, m, B, nd, J.data());
+        if (!gaussSolve(m, J.data(), d.data())) {
+            ++failures;
+            return e0;
+        }
+        double dmax = 0.0;
+        for (int j = 0; j < m; ++j)
+            dmax = std::max(dmax, std::fabs(d[j]));
+        double const scale = dmax > maxStep ? maxStep / dmax : 1.0;
+        for (int j = 0; j < m; ++j)
+            v[P[j]] += scale * d[j];
+        updateCurrentsOf(P, m, D, nd);
+        ++k;
+        ++iterations;
+        if (k >= maxNewton)
+            return e0;
+    }
+}
+
+// The devices that are not quiet, group by group, and the quiet ones; made again only when a device changes sides.
+void Runner::listActive() noexcept
+{
+    QuietSet& qs = quietSet;
+    int m = 0, nd = 0;
+    for (int g = 0; g < stageGroups; ++g) {
+        qs.portsFrom[std::size_t(g)] = m;
+        qs.devsFrom[std::size_t(g)] = nd;
+        for (std::int32_t const k : groupDevs[std::size_t(g)]) {
+            if (qs.quiet[std::size_t(k)])
+                continue;
+            Dev const& dv = devs[std::size_t(k)];
+            qs.activeBlocks[std::size_t(nd)] = {dv.firstPort, dv.nPorts};
+            qs.activeDevs[std::size_t(nd++)] = k;
+            for (int t = 0; t < dv.nPorts; ++t)
+                qs.activePorts[std::size_t(m++)] = dv.firstPort + t;
+        }
+    }
+    qs.portsFrom[std::size_t(stageGroups)] = m;
+    qs.devsFrom[std::size_t(stageGroups)] = nd;
+    int n = 0;
+    for (std::int32_t const k : liveDevs)
+        if (qs.quiet[std::size_t(k)]) {
+            Dev const& dv = devs[std::size_t(k)];
+            qs.quietDevs[std::size_t(n++)] = {k, dv.firstPort, dv.nPorts, qs.low[std::size_t(k)], qs.high[std::size_t(k)]};
+        }
+    qs.quietCount = n;
+    qs.listed = true;
+}
+
+// Group g: Newton over its devices that are not quiet (as listActive found them); returns the largest residual on
+// entry over their ports (0 for a group whose devices are all quiet).
+double Runner::solveGroupFast(int g) noexcept
+{
+    QuietSet const& qs = quietSet;
+    std::int32_t const p0 = qs.portsFrom[std::size_t(g)], d0 = qs.devsFrom[std::size_t(g)];
+    int const m = qs.portsFrom[std::size_t(g) + 1] - p0;
+    if (maxNewton <= 0 || m == 0)
+        return 0.0;
+    int const nd = qs.devsFrom[std::size_t(g) + 1] - d0;
+    return newton(m, qs.activePorts.data() + p0, qs.activeBlocks.data() + d0, qs.activeDevs.data() + d0, nd);
+}
+
+// Quiet devices carry no current, so the other devices' solution is the whole circuit's; their ports simply take
+// the voltage the rest of the circuit gives them (v = pred). False when one of them left its quiet zone: it is
+// evaluated again, which moves pred, the lists are made again, and the sweeps must go on.
+bool Runner::settleQuiet() noexcept
+{
+    bool still = true;
+    double* vs = v.data();
+    double const* ps = pred.data();
+    for (int n = 0; n < quietSet.quietCount; ++n) {
+        QuietSet::Quiet const& q = quietSet.quietDevs[std::size_t(n)];
+        for (int t = 0; t < q.ports; ++t)
+            vs[q.firstPort + t] = ps[q.firstPort + t];
+        double const first = vs[q.firstPort];
+        if (!(first > q.low && first < q.high)) {
+            wakeDevice(q.dev);
+            still = false;
+        }
+    }
+    if (!still)
+        listActive();
+    return still;
+}
+
+void Runner::stepFast(double const* in, double* out) noexcept
+{
+    int const np = sys.np;
+    statePart(in);
+
+    for (int q = 0; q < np; ++q) {
+        double const t = v[q];
+        v[q] = 2.0 * t - vPrev[q];
+        vPrev[q] = t;
+    }
+    // pred = p + Hpi i, where only the devices that are not quiet carry current.
+    std::copy(p.begin(), p.end(), pred.begin());
+    for (std::int32_t const k : liveDevs) {
+        if (quietSet.quiet[std::size_t(k)])
+            continue;
+        evalDevice(k);
+        Dev const& dv = devs[std::size_t(k)];
+        for (int t = 0; t < dv.nPorts; ++t) {
+            double const* h = sys.HpiT.row(dv.firstPort + t);
+            double const c = i[std::size_t(dv.firstPort + t)];
+            for (int r = 0; r < np; ++r)
+                pred[std::size_t(r)] += h[r] * c;
+        }
+    }
+
+    if (!quietSet.listed)
+        listActive();
+    iterations = 0;
+    bool converged = false;
+    int const sweeps = std::max(maxSweeps, 0);
+    for (int s = 0; s < sweeps && !converged; ++s) {
+        converged = true;
+        for (int g = 0; g < stageGroups; ++g)
+            if (!(solveGroupFast(g) < tol))
+                converged = false;
+        if (converged && !settleQuiet())
+            converged = false;
+        if (converged)
+            lastIterations = s;
+    }
+    if (converged) {
+        // A device whose final voltage lies in its quiet zone was just evaluated there to exactly zero current
+        // and Jacobian: it need not be evaluated again while it stays there.
+        for (std::int32_t const k : liveDevs)
+            if (!quietSet.quiet[std::size_t(k)] && quietSet.holds(std::size_t(k), v[devs[std::size_t(k)].firstPort])) {
+                quietSet.quiet[std::size_t(k)] = 1;
+                quietSet.listed = false;
+            }
+    } else {
+        std::fill(quietSet.quiet.begin(), quietSet.quiet.end(), 0);
+        quietSet.listed = false;
+        fallBack();
+    }
+
+    integrate();
+    products(in, out);
+    probe();
+    advance();
+}
+
+} // namespace dk

@@ -1,0 +1,176 @@
+// A circuit compiled in parts against the same circuit compiled at once: same solution to rounding, through
+// nonlinear devices in every part, recompiles by rank-one updates, copies, and no allocation per sample.
+#include "dk/Compiler.h"
+#include "dk/CoupledCompiler.h"
+#include "dk/Runner.h"
+
+#include "tests/dk/AllocationCounter.h"
+#include "tests/dk/Synthetic.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double FS = 96000.0;
+
+// The synthetic amplifier cut at its stages: an element belongs to the stage named by the first digit of its
+// first node that is not ground; the input to stage 0, the supply and the inductive load to a part of their
+// own. Its global feedback resistor and the supply's drain resistors make interfaces that skip stages.
+dk::Partition stagesOf(dk::Net const& net)
+{
+    std::vector<std::string> name(std::size_t(net.count) + 1);
+    for (auto const& [n, k] : net.names)
+        name[std::size_t(k)] = n;
+    auto partOfNode = [&](std::int32_t node) {
+        std::string const& s = name[std::size_t(node)];
+        if (s.rfind("vcc", 0) == 0 || s.rfind("ind", 0) == 0)
+            return 5;
+        auto const digit = std::find_if(s.begin(), s.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+        return digit == s.end() ? 0 : *digit - '0';
+    };
+    auto partOf = [&](std::initializer_list<std::int32_t> nodes) {
+        for (std::int32_t const n : nodes)
+            if (n > 0)
+                return partOfNode(n);
+        return 0;
+    };
+    dk::Partition p;
+    p.count = 6;
+    for (auto const& r : net.res)
+        p.res.push_back(partOf({r.a, r.b}));
+    for (auto const& c : net.caps)
+        p.caps.push_back(partOf({c.a, c.b}));
+    for (auto const& g : net.cpls)
+        p.cpls.push_back(partOf({g.windings[0].first, g.windings[0].second}));
+    for (auto const& s : net.srcs)
+        p.srcs.push_back(partOf({s.node}));
+    for (auto const& q : net.ports)
+        p.ports.push_back(partOf({q.a, q.b}));
+    for (auto const& v : net.vcs)
+        p.vcs.push_back(partOf({v.a, v.b}));
+    for (auto const& s : net.isrcs)
+        p.isrcs.push_back(partOf({s.a, s.b}));
+    return p;
+}
+
+dk::Runner runnerFor(synth::Circuit const& c, dk::Sys const& s, dk::Engine engine)
+{
+    dk::Runner r;
+    r.devs = c.devs;
+    r.fn = synth::devFn;
+    r.groupOf = c.groups;
+    r.engine = engine;
+    r.set(s);
+    return r;
+}
+
+// Hard enough that every stage's diodes, clamps and FETs conduct.
+void inputsAt(int k, double* in)
+{
+    in[0] = 1.5 * std::sin(0.031 * k) + 0.4 * std::sin(0.17 * k);
+    in[1] = 10.0;
+    in[2] = 0.3 * std::sin(0.011 * k);
+    in[3] = 0.1 * std::cos(0.023 * k);
+}
+
+TEST(Coupled, PartsGiveTheWholeCircuitsSolution)
+{
+    synth::Circuit const c = synth::build();
+    dk::Compiler whole;
+    dk::CoupledCompiler parts;
+    dk::Sys const w = whole.compile(c.net, FS);
+    dk::Sys const p = parts.compile(c.net, stagesOf(c.net), FS);
+    ASSERT_TRUE(p.ready);
+    ASSERT_GE(p.coupled.nw, 8);
+    // The effective port-current matrix is the whole circuit's.
+    double hmax = 0;
+    for (double const h : w.Hpi.data)
+        hmax = std::max(hmax, std::fabs(h));
+    for (int a = 0; a < w.np; ++a)
+        for (int b = 0; b < w.np; ++b)
+            ASSERT_NEAR(p.Hpi(a, b), w.Hpi(a, b), 1e-11 * hmax) << a << ", " << b;
+
+    for (dk::Engine const engine : {dk::Engine::reference, dk::Engine::fast}) {
+        dk::Runner rw = runnerFor(c, w, engine), rp = runnerFor(c, p, engine);
+        double in[4], ow[8], op[8], peak = 0, worst = 0;
+        for (int k = 0; k < 4000; ++k) {
+            inputsAt(k, in);
+            rw.step(in, ow);
+            rp.step(in, op);
+            for (int y = 0; y < 8; ++y) {
+                peak = std::max(peak, std::fabs(ow[y]));
+                worst = std::max(worst, std::fabs(op[y] - ow[y]));
+            }
+            for (int s = 0; s < w.nx; ++s)
+                ASSERT_NEAR(rp.vx[std::size_t(s)], rw.vx[std::size_t(s)], 1e-7) << "state " << s << " at " << k;
+        }
+        EXPECT_LT(worst, 1e-10 * peak);
+        EXPECT_GT(peak, 1.0);
+        EXPECT_EQ(rp.failures, rw.failures);
+    }
+}
+
+TEST(Coupled, RecompilesByRankOneAndCopiesContinueExactly)
+{
+    synth::Circuit const c = synth::build();
+    dk::Partition const stages = stagesOf(c.net);
+    dk::CoupledCompiler parts;
+    dk::Runner r = runnerFor(c, parts.compile(c.net, stages, FS), dk::Engine::fast);
+    double in[4], out[8], copied[8];
+    for (int k = 0; k < 500; ++k) {
+        inputsAt(k, in);
+        r.step(in, out);
+    }
+    // Turning pots changes resistors only: each part updates by rank one, and equals a fresh full compile.
+    synth::Circuit const turned = synth::build({0.2, 0.7, 0.5, 0.9, 0.1});
+    std::uint64_t const full = parts.fullCompiles();
+    dk::Sys const updated = parts.compile(turned.net, stages, FS);
+    EXPECT_EQ(parts.fullCompiles(), full);
+    EXPECT_GT(parts.rankOneCompiles(), 0u);
+    dk::CoupledCompiler fresh;
+    dk::Sys const direct = fresh.compile(turned.net, stages, FS);
+    for (std::size_t k = 0; k < direct.Hpi.data.size(); ++k)
+        ASSERT_NEAR(updated.Hpi.data[k], direct.Hpi.data[k], 1e-9 * (1 + std::fabs(direct.Hpi.data[k]))) << k;
+
+    r.set(updated);
+    dk::Runner copy = r;
+    long const before = allocations.load();
+    for (int k = 500; k < 2500; ++k) {
+        inputsAt(k, in);
+        r.step(in, out);
+        copy.step(in, copied);
+        ASSERT_EQ(0, std::memcmp(out, copied, sizeof out)) << k;
+    }
+    EXPECT_EQ(allocations.load(), before);
+    EXPECT_EQ(r.failures, 0);
+}
+
+TEST(Coupled, UnusablePartitionsDoNotCompile)
+{
+    synth::Circuit const c = synth::build();
+    dk::Partition const good = stagesOf(c.net);
+    dk::Partition shortList = good, outOfRange = good;
+    shortList.caps.pop_back();
+    outOfRange.res[3] = good.count;
+    dk::Net stray = c.net;
+    stray.out("l0_1", "l4_2");   // nodes of two parts that share no element
+    struct Case {
+        char const* what;
+        dk::Net const& net;
+        dk::Partition const& partition;
+    } const cases[] = {{"element without a part", c.net, shortList},
+                       {"part out of range", c.net, outOfRange},
+                       {"output across parts", stray, good}};
+    for (Case const& k : cases) {
+        dk::CoupledCompiler parts;
+        EXPECT_FALSE(parts.compile(k.net, k.partition, FS).ready) << k.what;
+    }
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+// The fast engine against the reference engine on a small clipper whose device has a dead zone: equal results,
+// and no evaluations of the device while its voltage stays inside the zone.
+#include "dk/Compiler.h"
+#include "dk/Runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+int evaluations = 0;
+
+// A soft clamp with an exact dead zone: no current for |v| < 1, 1 S beyond.
+void deadZone(dk::Dev const&, double const* v, double* i, double* jac)
+{
+    ++evaluations;
+    double const over = std::fabs(v[0]) - 1.0;
+    i[0] = over > 0 ? std::copysign(over, v[0]) : 0.0;
+    jac[0] = over > 0 ? 1.0 : 0.0;
+}
+
+bool deadZoneQuiet(dk::Dev const&, double& low, double& high)
+{
+    low = -1.0;
+    high = 1.0;
+    return true;
+}
+
+// Src (rs 1k) into "a", 10 nF to ground, the device across "a"; output V(a).
+dk::Runner clipper(dk::Engine engine)
+{
+    dk::Net net;
+    net.srcs.push_back({net.n("a"), 1e3, 0});
+    net.c("a", "0", 1e-8);
+    net.port("a", "0");
+    net.out("a", "0");
+    dk::Dev d;
+    d.nPorts = 1;
+    dk::Runner r;
+    r.devs = {d};
+    r.groupOf = {0};
+    r.fn = deadZone;
+    r.quiet = deadZoneQuiet;
+    r.engine = engine;
+    dk::Compiler c;
+    r.set(c.compile(net, 48000));
+    return r;
+}
+
+TEST(FastEngine, MatchesTheReferenceAndSkipsQuietDevices)
+{
+    dk::Runner ref = clipper(dk::Engine::reference), fast = clipper(dk::Engine::fast);
+    int quietEvaluations = 0, quietSamples = 0;
+    for (int n = 0; n < 4800; ++n) {
+        // 0.5 V for the first half, then 3 V: the device wakes and clips.
+        double const in = (n < 2400 ? 0.5 : 3.0) * std::sin(2 * M_PI * 500 * n / 48000.0);
+        double yr = 0, yf = 0;
+        ref.step(&in, &yr);
+        int const before = evaluations;
+        fast.step(&in, &yf);
+        if (n > 10 && n < 2400) {
+            quietEvaluations += evaluations - before;
+            ++quietSamples;
+        }
+        ASSERT_NEAR(yf, yr, 1e-9) << "sample " << n;
+    }
+    EXPECT_EQ(quietEvaluations, 0) << "over " << quietSamples << " quiet samples";
+    EXPECT_EQ(fast.failures, 0);
+    EXPECT_EQ(ref.failures, 0);
+}
+
+} // namespace
