@@ -29,7 +29,8 @@ template <typename V>
 
 // One block of H vectors of type V (L lanes each) over its spans of the sources. Two accumulators per vector,
 // over even and odd columns of each span, halve the chain of dependent additions. Every lane sums its row's
-// products in the same order whatever V and H are, so all variants agree bit for bit.
+// products in the same order whatever V and H are; the versions with fused multiply-adds round once per term
+// instead of twice, so they differ from the baseline version in the last bits only.
 template <typename V, int L, int H>
 [[gnu::always_inline]] inline double const* applyBlock(double const* a, Banded::Block const& k,
                                                        double const* const* src, double* dst) noexcept
@@ -74,7 +75,8 @@ template <bool Wide>
 }
 
 // Eight lanes only where the target holds them in one register: elsewhere the compiler splits them and spills
-// the accumulators. Versions chosen at run time, as DK_CLONES does (and with the same exceptions).
+// the accumulators. The AVX2 and AVX-512 versions fuse each multiply-add (this file alone is built to contract).
+// Versions chosen at run time, as DK_CLONES does (and with the same exceptions).
 #if defined(__SANITIZE_THREAD__) || defined(__clang__)
 void applyBanded(Banded::Block const* blocks, int nb, double const* a, double const* const* src, double* dst) noexcept
 {
@@ -87,13 +89,13 @@ __attribute__((target("default"))) void applyBanded(Banded::Block const* blocks,
     applyBlocks<false>(blocks, nb, a, src, dst);
 }
 
-__attribute__((target("avx2"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
+__attribute__((target("avx2,fma"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
                                                  double const* const* src, double* dst) noexcept
 {
     applyBlocks<false>(blocks, nb, a, src, dst);
 }
 
-__attribute__((target("avx512f"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
+__attribute__((target("avx512f,fma"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
                                                     double const* const* src, double* dst) noexcept
 {
     applyBlocks<true>(blocks, nb, a, src, dst);
