@@ -1,5 +1,7 @@
 #include "amp/SpringTank.h"
 
+#include "amp/FastTanh.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -274,7 +276,8 @@ double Spring::stepNonlinear(double drive) noexcept {
   double fb = loop * (1 - fbDepth * a) * gLow;
   fbPrev = fb;
   double e = split.process(vg);
-  lowCascadeRun(sat * std::tanh((fb + e) / sat));
+  double const x = (fb + e) / sat;
+  lowCascadeRun(sat * (fast ? fastTanh(x) : std::tanh(x)));
   double r = highLoopRun(highHp.process(vg));
 
   double mag = std::fabs(d);
@@ -335,7 +338,8 @@ void Tank::update(double i) noexcept {
     tankOut = outGain * sum;
     return;
   }
-  double drive = driveScale * std::tanh(i / driveScale);
+  double const x = i / driveScale;
+  double drive = driveScale * (fast ? fastTanh(x) : std::tanh(x));
   double back = 0;
   for (Spring& s : springs) {
     sum += s.stepNonlinear(drive);

@@ -126,7 +126,7 @@ struct Spring {
   double backTerm = 0;
   double soft = 0, envNorm = 0, delayDepth = 0, fbDepth = 0, sat = 0;
   std::int32_t lowLenNominal = 8;
-  bool fast = true;  // the fast engine's arithmetic: the low cascade in blocks
+  bool fast = true;  // the fast engine's arithmetic: the low cascade in blocks, and fastTanh
 
   // (Re)creates the spring for rate fs with delay[index]; all state zero. Returns gLow.
   // fast lets the low cascade run in blocks (same results, less time).
