@@ -3,6 +3,7 @@
 #include "dk/Coupled.h"
 
 #include "dk/Lanes.h"
+#include "dk/ScaledAdd.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -102,13 +103,6 @@ __attribute__((target("avx512f,fma"))) void applyBanded(Banded::Block const* blo
 }
 #endif
 
-// q += share * current over nw entries; q's few dozen entries fit the wide registers.
-DK_CLONES void addShare(double const* share, double current, double* q, int nw) noexcept
-{
-    for (int t = 0; t < nw; ++t)
-        q[t] += share[t] * current;
-}
-
 } // namespace
 
 // Each block keeps of every span only the columns from its first to its last that are not zero in its rows.
@@ -185,7 +179,7 @@ void Coupled::finish(double const* x, double const* u, double const* i, double* 
     for (int k = 0; k < np; ++k) {
         if (i[k] == 0.0)
             continue;
-        addShare(QWT.row(k), i[k], q, nw);
+        addScaled(QWT.row(k), i[k], q, nw);
     }
     post.apply({x, u, i, q}, s.postOut.data());
     postVx.run(s.postOut.data(), vx);
