@@ -40,8 +40,10 @@ template <typename V, int L, int H>
     V even[H] = {};
     V odd[H] = {};
     for (int from = 0; from < Banded::SOURCES; ++from) {
-        double const* s = src[from] + k.spans[std::size_t(from)].first;
         int const cols = k.spans[std::size_t(from)].count;
+        if (cols == 0)   // most blocks read only some of the sources
+            continue;
+        double const* s = src[from] + k.spans[std::size_t(from)].first;
         int const pairs = cols & ~1;
         for (int j = 0; j < pairs; j += 2)
             for (int h = 0; h < H; ++h) {
