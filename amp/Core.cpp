@@ -47,6 +47,8 @@ void Core::init(double rate_, Parts const& parts_, Setting const& setting_, dk::
 
 void Core::apply(Setting const& s) {
   setting = s;
+  // An engine switched since the last build takes its tank arithmetic along (with the tank's state cleared).
+  if (tank.fast != (engine == dk::Engine::fast)) designTank();
   tank.nonlinear = !s.tankLinear;
   if (tank.nonlinear) tank.setStrength(s.tankDrive);
 

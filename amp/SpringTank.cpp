@@ -1,5 +1,7 @@
 #include "amp/SpringTank.h"
 
+#include "amp/FastTanh.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -151,12 +153,13 @@ int springsFor(std::int32_t springCount) noexcept {
   return 1;
 }
 
-double Spring::design(double fs, Params const& params, int index, bool lowBlocks) {
+double Spring::design(double fs, Params const& params, int index, bool fast_) {
+  fast = fast_;
   double delay = params.delay[index];
   auto m = static_cast<std::int32_t>(std::max(1L, std::lround(fs / (2 * params.fc))));
   int lowCount = std::max(0, params.lowCount);
   int highCount = params.highCount > 0 ? static_cast<int>(params.highCount) : 0;
-  lowCascade.design(m, params.aLow, lowCount, lowBlocks);
+  lowCascade.design(m, params.aLow, lowCount, fast);
   highCascade.design(1, params.aHigh, highCount);
 
   // The cascades' own low-frequency delay is taken off the lines, so each loop keeps delay[index] in all.
@@ -165,7 +168,7 @@ double Spring::design(double fs, Params const& params, int index, bool lowBlocks
   lowLine.assign(static_cast<std::size_t>(lowLen), 0.0);
   highLine.assign(static_cast<std::size_t>(highLen), 0.0);
   lowPos = highPos = 0;
-  lowBlock = lowBlocks ? std::max(1, std::min(m, lowLen - 1)) : 1;
+  lowBlock = fast ? std::max(1, std::min(m, lowLen - 1)) : 1;
   lowPending.assign(static_cast<std::size_t>(lowBlock), 0.0);
   lowQueued = 0;
 
@@ -273,7 +276,8 @@ double Spring::stepNonlinear(double drive) noexcept {
   double fb = loop * (1 - fbDepth * a) * gLow;
   fbPrev = fb;
   double e = split.process(vg);
-  lowCascadeRun(sat * std::tanh((fb + e) / sat));
+  double const x = (fb + e) / sat;
+  lowCascadeRun(sat * (fast ? fastTanh(x) : std::tanh(x)));
   double r = highLoopRun(highHp.process(vg));
 
   double mag = std::fabs(d);
@@ -282,13 +286,14 @@ double Spring::stepNonlinear(double drive) noexcept {
   return highMix * r + d / (1 + (d / soft) * (d / soft));
 }
 
-void Tank::design(double fs, Params const& p, bool lowBlocks) {
+void Tank::design(double fs, Params const& p, bool fast_) {
   params = p;
+  fast = fast_;
   int count = springsFor(p.springCount);
   springs.assign(static_cast<std::size_t>(count), Spring{});
   double sum = 0;
   for (int k = 0; k < count; ++k) {
-    double g = springs[static_cast<std::size_t>(k)].design(fs, p, k, lowBlocks);
+    double g = springs[static_cast<std::size_t>(k)].design(fs, p, k, fast);
     sum += 1 / std::sqrt(1 - g * g);
   }
   outGain = p.outNorm / sum;
@@ -333,7 +338,8 @@ void Tank::update(double i) noexcept {
     tankOut = outGain * sum;
     return;
   }
-  double drive = driveScale * std::tanh(i / driveScale);
+  double const x = i / driveScale;
+  double drive = driveScale * (fast ? fastTanh(x) : std::tanh(x));
   double back = 0;
   for (Spring& s : springs) {
     sum += s.stepNonlinear(drive);

@@ -126,10 +126,11 @@ struct Spring {
   double backTerm = 0;
   double soft = 0, envNorm = 0, delayDepth = 0, fbDepth = 0, sat = 0;
   std::int32_t lowLenNominal = 8;
+  bool fast = true;  // the fast engine's arithmetic: the low cascade in blocks, and fastTanh
 
   // (Re)creates the spring for rate fs with delay[index]; all state zero. Returns gLow.
-  // lowBlocks lets the low cascade run in blocks (same results, less time).
-  double design(double fs, Params const& params, int index, bool lowBlocks = true);
+  // fast lets the low cascade run in blocks (same results, less time).
+  double design(double fs, Params const& params, int index, bool fast = true);
   // One sample of the linear model with drive v (already the tank's drive current); returns the contribution.
   double stepLinear(double drive) noexcept;
   // One sample of the nonlinear model with the saturated drive; sets backTerm; returns the contribution.
@@ -154,9 +155,10 @@ struct Tank {
   double backEmf = 0;       // circuit input 3, used one sample later
   double driveScale = 0.08; // A
   double tankOut = 0;       // circuit input 2, used one sample later
+  bool fast = true;         // the arithmetic the springs were designed for (Spring::fast)
 
   // Creates the springs for rate fs (1, 2 or 3 from params.springCount) and the output gain.
-  void design(double fs, Params const& p, bool lowBlocks = true);
+  void design(double fs, Params const& p, bool fast = true);
   // "Reverb tank nonlinearity" control 0..10: 0 (or below, or NaN) selects the linear model.
   // Changes parameters only, never state.
   void setStrength(double x) noexcept;

@@ -3,6 +3,7 @@
 #include "dk/Coupled.h"
 
 #include "dk/Lanes.h"
+#include "dk/ScaledAdd.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -29,7 +30,8 @@ template <typename V>
 
 // One block of H vectors of type V (L lanes each) over its spans of the sources. Two accumulators per vector,
 // over even and odd columns of each span, halve the chain of dependent additions. Every lane sums its row's
-// products in the same order whatever V and H are, so all variants agree bit for bit.
+// products in the same order whatever V and H are; the versions with fused multiply-adds round once per term
+// instead of twice, so they differ from the baseline version in the last bits only.
 template <typename V, int L, int H>
 [[gnu::always_inline]] inline double const* applyBlock(double const* a, Banded::Block const& k,
                                                        double const* const* src, double* dst) noexcept
@@ -38,8 +40,10 @@ template <typename V, int L, int H>
     V even[H] = {};
     V odd[H] = {};
     for (int from = 0; from < Banded::SOURCES; ++from) {
-        double const* s = src[from] + k.spans[std::size_t(from)].first;
         int const cols = k.spans[std::size_t(from)].count;
+        if (cols == 0)   // most blocks read only some of the sources
+            continue;
+        double const* s = src[from] + k.spans[std::size_t(from)].first;
         int const pairs = cols & ~1;
         for (int j = 0; j < pairs; j += 2)
             for (int h = 0; h < H; ++h) {
@@ -74,7 +78,8 @@ template <bool Wide>
 }
 
 // Eight lanes only where the target holds them in one register: elsewhere the compiler splits them and spills
-// the accumulators. Versions chosen at run time, as DK_CLONES does (and with the same exceptions).
+// the accumulators. The AVX2 and AVX-512 versions fuse each multiply-add (this file alone is built to contract).
+// Versions chosen at run time, as DK_CLONES does (and with the same exceptions).
 #if defined(__SANITIZE_THREAD__) || defined(__clang__)
 void applyBanded(Banded::Block const* blocks, int nb, double const* a, double const* const* src, double* dst) noexcept
 {
@@ -87,13 +92,13 @@ __attribute__((target("default"))) void applyBanded(Banded::Block const* blocks,
     applyBlocks<false>(blocks, nb, a, src, dst);
 }
 
-__attribute__((target("avx2"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
+__attribute__((target("avx2,fma"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
                                                  double const* const* src, double* dst) noexcept
 {
     applyBlocks<false>(blocks, nb, a, src, dst);
 }
 
-__attribute__((target("avx512f"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
+__attribute__((target("avx512f,fma"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
                                                     double const* const* src, double* dst) noexcept
 {
     applyBlocks<true>(blocks, nb, a, src, dst);
@@ -176,9 +181,7 @@ void Coupled::finish(double const* x, double const* u, double const* i, double* 
     for (int k = 0; k < np; ++k) {
         if (i[k] == 0.0)
             continue;
-        double const* share = QWT.row(k);
-        for (int t = 0; t < nw; ++t)
-            q[t] += share[t] * i[k];
+        addScaled(QWT.row(k), i[k], q, nw);
     }
     post.apply({x, u, i, q}, s.postOut.data());
     postVx.run(s.postOut.data(), vx);

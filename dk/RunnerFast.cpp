@@ -7,6 +7,7 @@
 #include "dk/Runner.h"
 
 #include "dk/Dense.h"
+#include "dk/ScaledAdd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,12 +166,8 @@ void Runner::stepFast(double const* in, double* out) noexcept
             continue;
         evalDevice(k);
         Dev const& dv = devs[std::size_t(k)];
-        for (int t = 0; t < dv.nPorts; ++t) {
-            double const* h = sys.HpiT.row(dv.firstPort + t);
-            double const c = i[std::size_t(dv.firstPort + t)];
-            for (int r = 0; r < np; ++r)
-                pred[std::size_t(r)] += h[r] * c;
-        }
+        for (int t = 0; t < dv.nPorts; ++t)
+            addScaled(sys.HpiT.row(dv.firstPort + t), i[std::size_t(dv.firstPort + t)], pred.data(), np);
     }
 
     if (!quietSet.listed)

@@ -83,7 +83,8 @@ std::vector<float> sineExcerpt(double inputGain) {
     return s;
 }
 
-// One settled reference amplifier per factor; the fast one is its copy with the engine switched.
+// One settled reference amplifier per factor; the fast one is its copy with the engine switched (its circuit
+// and its tank, whose state starts over and settles with the circuit).
 r318::Amp const& reference(int os) {
     static std::unique_ptr<r318::Amp> amps[5];
     if (!amps[os]) amps[os] = r318::newAmp(RATE, os, nullptr, dk::Engine::reference);

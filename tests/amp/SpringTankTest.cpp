@@ -5,6 +5,7 @@
 #include <complex>
 #include <vector>
 
+#include "amp/FastTanh.h"
 #include "amp/Parts.h"
 #include "amp/SpringTank.h"
 
@@ -88,10 +89,11 @@ TEST(SpringTank, CascadeBlocksEqualSampleBySampleBitForBit) {
   }
 }
 
-// The tank running its low cascades in blocks gives every output bit of the tank running them every sample:
-// linear and nonlinear, at 1x, 2x and 4x, and with a read shortened to the newest sample, which must first run
-// what is queued.
-TEST(SpringTank, BlocksChangeNoBitOfTheOutput) {
+// The fast tank (low cascades in blocks, fastTanh) against the reference tank (every sample, the library's
+// tanh): the linear model to the bit, the nonlinear one to rounding (1e-11 of the peak: the saturating feedback
+// loops carry each sample's last-bit difference on); at 1x, 2x and 4x, and with a read shortened to the newest
+// sample, which must first run what is queued.
+TEST(SpringTank, FastArithmeticKeepsTheOutput) {
   Params shortRead = defaults();
   shortRead.delayDepthBase = 0.9;
   struct Case {
@@ -107,14 +109,38 @@ TEST(SpringTank, BlocksChangeNoBitOfTheOutput) {
     ASSERT_GT(blocks.springs[0].lowBlock, 4) << c.fs;
     every.setStrength(c.strength);
     blocks.setStrength(c.strength);
+    double outPeak = 0, emfPeak = 0, outWorst = 0, emfWorst = 0;
     for (int n = 0; n < int(c.fs); ++n) {
       double const i = 0.2 * std::sin(n * 2000.0 / c.fs) * std::exp(-4.0 * (n % int(c.fs / 4)) / c.fs);
       every.update(i);
       blocks.update(i);
-      ASSERT_EQ(every.tankOut, blocks.tankOut) << c.fs << " Hz, strength " << c.strength << ", sample " << n;
-      ASSERT_EQ(every.backEmf, blocks.backEmf) << c.fs << " Hz, strength " << c.strength << ", sample " << n;
+      if (c.strength == 0) {
+        ASSERT_EQ(every.tankOut, blocks.tankOut) << c.fs << " Hz, sample " << n;
+        ASSERT_EQ(every.backEmf, blocks.backEmf) << c.fs << " Hz, sample " << n;
+      }
+      outPeak = std::max(outPeak, std::fabs(every.tankOut));
+      emfPeak = std::max(emfPeak, std::fabs(every.backEmf));
+      outWorst = std::max(outWorst, std::fabs(every.tankOut - blocks.tankOut));
+      emfWorst = std::max(emfWorst, std::fabs(every.backEmf - blocks.backEmf));
     }
+    EXPECT_LE(outWorst, 1e-11 * outPeak) << "worst " << outWorst << " of " << outPeak << ", " << c.fs << " Hz, strength " << c.strength;
+    EXPECT_LE(emfWorst, 1e-11 * emfPeak) << "worst " << emfWorst << " of " << emfPeak << ", " << c.fs << " Hz, strength " << c.strength;
   }
+}
+
+// Across the series' edge, the cancelling range above it, saturation, overflow of the exponential and the
+// values that are not numbers.
+TEST(SpringTank, FastTanhFollowsTheLibrary) {
+  double const edge = 0x1p-10;
+  for (double x : {0.0, 1e-300, 1e-9, std::nextafter(edge, 0.0), edge, 1.5e-3, 0.01, 0.3, 1.0, 3.7, 19.0, 400.0, 1e300}) {
+    EXPECT_NEAR(springrev::fastTanh(x), std::tanh(x), 1e-12 * std::tanh(x)) << x;
+    EXPECT_EQ(springrev::fastTanh(-x), -springrev::fastTanh(x)) << x;
+  }
+  for (double x = 1e-4; x < 40; x *= 1.0007)
+    ASSERT_NEAR(springrev::fastTanh(x), std::tanh(x), 1e-12 * std::tanh(x)) << x;
+  EXPECT_EQ(springrev::fastTanh(INFINITY), 1.0);
+  EXPECT_EQ(springrev::fastTanh(-INFINITY), -1.0);
+  EXPECT_TRUE(std::isnan(springrev::fastTanh(NAN)));
 }
 
 TEST(SpringTank, DesignFiguresAcrossRates) {

@@ -1,6 +1,7 @@
 // A circuit compiled in parts against the same circuit compiled at once: same solution to rounding, through
 // nonlinear devices in every part, recompiles by rank-one updates, copies, and no allocation per sample.
 #include "dk/Compiler.h"
+#include "dk/Coupled.h"
 #include "dk/CoupledCompiler.h"
 #include "dk/Runner.h"
 
@@ -77,6 +78,51 @@ void inputsAt(int k, double* in)
     in[1] = 10.0;
     in[2] = 0.3 * std::sin(0.011 * k);
     in[3] = 0.1 * std::cos(0.023 * k);
+}
+
+// The banded product against plain row sums, for heights that end on a whole block, a block of four and a
+// padded one, and spans with odd and even widths whose edge columns are zero. The wide versions fuse their
+// multiply-adds, so the bound is on the rounding of a row's sum of magnitudes, not on the bits.
+TEST(Banded, ProductMatchesRowSumsToRounding)
+{
+    struct Shape {
+        int rows;
+        dk::Banded::Spans spans;
+    };
+    std::vector<Shape> const shapes = {
+        {8, {{{0, 5}, {0, 2}, {3, 1}, {0, 0}}}},
+        {12, {{{1, 7}, {0, 0}, {0, 4}, {2, 3}}}},
+        {13, {{{0, 1}, {1, 6}, {0, 9}, {4, 2}}}},
+        {3, {{{2, 4}, {0, 3}, {0, 0}, {0, 1}}}},
+    };
+    std::vector<double> src[dk::Banded::SOURCES];
+    for (int k = 0; k < dk::Banded::SOURCES; ++k)
+        for (int j = 0; j < 16; ++j)
+            src[k].push_back(std::sin(1.3 * j + k) * std::pow(10.0, (j % 5) - 2));
+    for (Shape const& shape : shapes) {
+        int cols = 0;
+        for (auto const& span : shape.spans)
+            cols += span.count;
+        dk::Mat m(shape.rows, cols);
+        for (int r = 0; r < shape.rows; ++r)
+            for (int c = 1; c + 1 < cols; ++c)   // first and last columns stay zero
+                m(r, c) = std::cos(0.7 * r + 2.1 * c) * std::pow(10.0, (r + c) % 7 - 3);
+        dk::Banded b;
+        b.append(m, shape.spans);
+        std::vector<double> out(std::size_t(b.rows()), -1.0);
+        b.apply({src[0].data(), src[1].data(), src[2].data(), src[3].data()}, out.data());
+        for (int r = 0; r < shape.rows; ++r) {
+            double sum = 0, magnitude = 0;
+            int c = 0;
+            for (int k = 0; k < dk::Banded::SOURCES; ++k)
+                for (int j = 0; j < shape.spans[std::size_t(k)].count; ++j, ++c) {
+                    double const term = m(r, c) * src[k][std::size_t(shape.spans[std::size_t(k)].first + j)];
+                    sum += term;
+                    magnitude += std::fabs(term);
+                }
+            EXPECT_NEAR(out[std::size_t(r)], sum, 1e-14 * magnitude) << shape.rows << " rows, row " << r;
+        }
+    }
 }
 
 TEST(Coupled, PartsGiveTheWholeCircuitsSolution)
