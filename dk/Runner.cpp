@@ -3,6 +3,7 @@
 #include "dk/Runner.h"
 
 #include "dk/Dense.h"
+#include "dk/NewtonResidual.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,22 +12,6 @@ namespace dk {
 namespace {
 
 constexpr int JAC_STRIDE = 16;      // jac row of port q starts at 16 q
-constexpr double DIVERGED = 1e30;   // a residual at or above this (or NaN) counts as divergence
-
-// Largest |v[P[j]] - pred[P[j]]|, written to resid; NaN if any entry is NaN.
-inline double residual(int m, std::int32_t const* P, double const* v, double const* pred, double* resid) noexcept
-{
-    double e = 0.0;
-    bool nan = false;
-    for (int j = 0; j < m; ++j) {
-        double const r = v[P[j]] - pred[P[j]];
-        resid[j] = r;
-        double const a = std::fabs(r);
-        nan |= a != a;
-        e = a > e ? a : e;
-    }
-    return nan ? std::nan("") : e;
-}
 
 } // namespace
 
@@ -263,10 +248,10 @@ double Runner::solveGroup(int g) noexcept
     double ePrev = 0.0;
     bool builtLast = false;
     for (int k = 0;; ) {
-        double const e = residual(m, P, v.data(), pred.data(), resid.data());
+        double const e = newtonResidual(m, P, v.data(), pred.data(), resid.data());
         if (k == 0)
             e0 = e;
-        if (!(e < DIVERGED)) {
+        if (!(e < NEWTON_DIVERGED)) {
             ++failures;
             if (luMode)
                 luValid[g] = 0;
@@ -333,7 +318,7 @@ void Runner::dampedStep(int g, int m, std::int32_t const* P, double scale, doubl
         for (int j = 0; j < m; ++j)
             v[P[j]] = vOld[j] + f * d[j];
         updateCurrents(g);
-        if (residual(m, P, v.data(), pred.data(), resid.data()) < e)
+        if (newtonResidual(m, P, v.data(), pred.data(), resid.data()) < e)
             return;
         factor *= 0.5;
     }

@@ -7,32 +7,13 @@
 #include "dk/Runner.h"
 
 #include "dk/Dense.h"
+#include "dk/NewtonResidual.h"
 #include "dk/ScaledAdd.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace dk {
-namespace {
-
-constexpr double DIVERGED = 1e30;
-
-// Largest |v[P[j]] - pred[P[j]]| into resid; NaN if any entry is NaN.
-inline double residualOf(int m, std::int32_t const* P, double const* v, double const* pred, double* resid) noexcept
-{
-    double e = 0.0;
-    bool nan = false;
-    for (int j = 0; j < m; ++j) {
-        double const r = v[P[j]] - pred[P[j]];
-        resid[j] = r;
-        double const a = std::fabs(r);
-        nan |= a != a;
-        e = a > e ? a : e;
-    }
-    return nan ? std::nan("") : e;
-}
-
-} // namespace
 
 // A quiet device that left its quiet zone: evaluated, and pred follows its new currents.
 void Runner::wakeDevice(int k) noexcept
@@ -53,10 +34,10 @@ double Runner::newton(int m, std::int32_t const* P, Blk const* B, std::int32_t c
 {
     double e0 = 0.0;
     for (int k = 0;; ) {
-        double const e = residualOf(m, P, v.data(), pred.data(), resid.data());
+        double const e = newtonResidual(m, P, v.data(), pred.data(), resid.data());
         if (k == 0)
             e0 = e;
-        if (!(e < DIVERGED)) {
+        if (!(e < NEWTON_DIVERGED)) {
             ++failures;
             return e;
         }
