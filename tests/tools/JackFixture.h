@@ -3,9 +3,13 @@
 // what comes back. The server runs the dummy driver (no sound card), without realtime scheduling and in
 // synchronous mode, so that a slow or loaded machine delays cycles instead of dropping them. Its name is
 // unique to the test process, and JACK_DEFAULT_SERVER points this process and the programs it starts at it,
-// so nothing else on the machine is touched.
+// so nothing else on the machine is touched. Servers of tests running side by side start one at a time: two
+// servers starting together on a machine where none ran before both create libjack's shared registry, and
+// their clients are then refused.
 #include <jack/jack.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +72,7 @@ class JackServer {
 
  private:
   void start() {
+    StartLock const lock;
     std::string const rate = std::to_string(rate_), period = std::to_string(period_);
     pid_ = spawn({"jackd", "--no-realtime", "--sync", "--name", name_, "-d", "dummy", "-r", rate, "-p", period},
                  "/dev/null", "/dev/null");
@@ -103,6 +108,23 @@ class JackServer {
       if (file.find("_" + name_ + "_") != std::string::npos) std::filesystem::remove(e.path(), ec);
     }
   }
+
+  // Held while a server starts, across the test processes of the machine.
+  class StartLock {
+   public:
+    StartLock() : fd_(::open((std::filesystem::temp_directory_path() / "r318test-jackd.lock").c_str(),
+                             O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+      if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~StartLock() {
+      if (fd_ >= 0) ::close(fd_);
+    }
+    StartLock(const StartLock&) = delete;
+    StartLock& operator=(const StartLock&) = delete;
+
+   private:
+    int fd_;
+  };
 
   int rate_, period_;
   std::string name_;

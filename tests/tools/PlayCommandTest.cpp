@@ -57,7 +57,12 @@ class PlayCommand : public r318test::ScratchTest {
     ::setenv("XDG_CONFIG_HOME", path("config").c_str(), 1);
   }
 
-  // Starts the server and the test client with `feeds` outputs and `takes` inputs.
+  // Starts the server and the test client with `feeds` outputs and `takes` inputs; false when the test cannot
+  // go on (no jackd here: skipped).
+  bool serverReady(int feeds = 1, int takes = 2, uint32_t block = BLOCK) {
+    startServer(feeds, takes, block);
+    return !IsSkipped() && !HasFatalFailure();
+  }
   void startServer(int feeds = 1, int takes = 2, uint32_t block = BLOCK) {
     server_ = std::make_unique<JackServer>(RATE, block);
     if (!server_->running()) GTEST_SKIP() << "jackd is not available";
@@ -120,7 +125,7 @@ class PlayCommand : public r318test::ScratchTest {
 constexpr uint32_t LATENCY = 31;
 
 TEST_F(PlayCommand, PlaysWhatRenderRendersAndRestartsWhenTheServerChangesItsBlockSize) {
-  startServer();
+  if (!serverReady()) return;
   std::vector<std::string> const params = {"Input reference=0 dBFS", "Channel (A/B)=B", "B: Gain=7", "Reverb=3"};
   std::vector<std::string> args;
   for (const auto& p : params) args.insert(args.end(), {"-p", p});
@@ -156,7 +161,7 @@ TEST_F(PlayCommand, PlaysWhatRenderRendersAndRestartsWhenTheServerChangesItsBloc
 }
 
 TEST_F(PlayCommand, ServerGoingAwayIsReportedAndTheSettingsAreSaved) {
-  startServer();
+  if (!serverReady()) return;
   auto r318 = play({"-p", "A: Volume=8"});
   ASSERT_TRUE(waitPlaying(*r318)) << r318->err();
   server_->kill();
@@ -171,7 +176,7 @@ TEST_F(PlayCommand, ServerGoingAwayIsReportedAndTheSettingsAreSaved) {
 // A damaged file is set aside with one line; the settings are saved while playing, and those of one run come
 // back at the next.
 TEST_F(PlayCommand, RemembersTheSettingsAndSetsADamagedFileAside) {
-  startServer();
+  if (!serverReady()) return;
   std::filesystem::create_directories(path("config/r318"));
   std::string const garbage = "0=5\nhalf a line wr";
   {
@@ -199,7 +204,7 @@ TEST_F(PlayCommand, RemembersTheSettingsAndSetsADamagedFileAside) {
 }
 
 TEST_F(PlayCommand, TwoInstancesPlaySideBySideWithTheirOwnPortsAndSettings) {
-  startServer(2, 4);
+  if (!serverReady(2, 4)) return;
   auto quiet = play({"-p", "Output level (dB)=-20", "-p", "Input reference=0 dBFS"}, 1, 1, "quiet");
   ASSERT_TRUE(quiet->waitForOutput("Ctrl-C", START_SECONDS)) << quiet->err();  // "r318" is taken first
   auto loud = play({"-p", "Input reference=0 dBFS"}, 2, 3, "loud");
@@ -292,7 +297,7 @@ void closeWindow(Display* dpy, Window window) {
 
 TEST_F(PlayCommand, EditorWindowOpensAndAKnobDraggedInItChangesTheSoundAndTheSavedSettings) {
   REQUIRE_X_SERVER();
-  startServer();
+  if (!serverReady()) return;
   auto r318 = play({"-p", "Input reference=0 dBFS"}, 1, 1, "play", true);
   ASSERT_TRUE(waitPlaying(*r318)) << r318->err();
   std::unique_ptr<Display, int (*)(Display*)> dpy(XOpenDisplay(nullptr), XCloseDisplay);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "tools/r318/LivePlugin.h"
 
@@ -25,6 +27,25 @@ std::string noServerMessage() {
          "`pw-jack r318 play`";
 }
 
+// What libjack's status says about a refused client, as a clause for the one-line error.
+std::string refusalReasons(jack_status_t status) {
+  constexpr std::pair<int, const char*> REASONS[] = {
+      {JackVersionError, "its protocol version differs from this program's libjack"},
+      {JackShmFailure, "its shared memory could not be attached"},
+      {JackInitFailure, "the client could not be initialised"},
+      {JackServerError, "the server reported an error"},
+      {JackInvalidOption, "an option was invalid"},
+      {JackNameNotUnique, "the name is taken"},
+  };
+  std::string reasons;
+  for (auto const& [flag, text] : REASONS) {
+    if (!(status & flag)) continue;
+    if (!reasons.empty()) reasons += "; ";
+    reasons += text;
+  }
+  return reasons.empty() ? "" : " (" + reasons + ")";
+}
+
 float* bufferOf(jack_port_t* port, jack_nframes_t frames) {
   return static_cast<float*>(jack_port_get_buffer(port, frames));
 }
@@ -43,7 +64,7 @@ JackClient::JackClient(const std::string& name) {
   jack_status_t status{};
   client_ = jack_client_open(name.c_str(), JackNoStartServer, &status);
   if (!client_ && (status & JackServerFailed)) throw CliError(noServerMessage());
-  if (!client_) throw CliError("the JACK server refused a client named \"" + name + "\"");
+  if (!client_) throw CliError("the JACK server refused a client named \"" + name + "\"" + refusalReasons(status));
   rate_ = jack_get_sample_rate(client_);
   frames_ = jack_get_buffer_size(client_);
   // Notifications arrive on a thread of libjack's own; they only record what changed.
