@@ -186,12 +186,20 @@ double Spring::design(double fs, Params const& params, int index, bool fast_) {
   envRelease = std::exp(-1 / (fs * params.release));
   env = fbPrev = backTerm = 0;
 
-  soft = envNorm = params.softBase;
-  delayDepth = params.delayDepthBase;
-  fbDepth = params.fbDepthBase;
-  sat = params.satBase;
+  shape(params.softBase, params.softBase, params.delayDepthBase, params.fbDepthBase, params.satBase);
   lowLenNominal = lowLen;
   return gLow;
+}
+
+void Spring::shape(double soft_, double envNorm_, double delayDepth_, double fbDepth_, double sat_) noexcept {
+  soft = soft_;
+  envNorm = envNorm_;
+  delayDepth = delayDepth_;
+  fbDepth = fbDepth_;
+  sat = sat_;
+  invSoft = 1 / soft;
+  invEnvNorm = 1 / envNorm;
+  invSat = 1 / sat;
 }
 
 void Spring::lowCascadeRun(double x) noexcept {
@@ -263,12 +271,14 @@ double Spring::readShortened(double amount) noexcept {
 }
 
 double Spring::stepNonlinear(double drive) noexcept {
-  double a = std::min((env / envNorm) * (env / envNorm), 1.0);
+  double const envRel = perEnvNorm(env);
+  double a = std::min(envRel * envRel, 1.0);
   double d = readShortened(a);
 
   // Input compression against the loop's recent level; what it takes away returns as back-EMF.
   double level = fbPrev + split.y;
-  double g = 1 / (1 + (level / soft) * (level / soft));
+  double const levelRel = perSoft(level);
+  double g = 1 / (1 + levelRel * levelRel);
   double vg = inHp.process(drive) * g;
   backTerm = (g - 1) * level;
 
@@ -276,14 +286,15 @@ double Spring::stepNonlinear(double drive) noexcept {
   double fb = loop * (1 - fbDepth * a) * gLow;
   fbPrev = fb;
   double e = split.process(vg);
-  double const x = (fb + e) / sat;
+  double const x = perSat(fb + e);
   lowCascadeRun(sat * (fast ? fastTanh(x) : std::tanh(x)));
   double r = highLoopRun(highHp.process(vg));
 
   double mag = std::fabs(d);
   double k = mag > env ? envAttack : envRelease;
   env = k * env + (1 - k) * mag;
-  return highMix * r + d / (1 + (d / soft) * (d / soft));
+  double const dRel = perSoft(d);
+  return highMix * r + d / (1 + dRel * dRel);
 }
 
 void Tank::design(double fs, Params const& p, bool fast_) {
@@ -322,13 +333,7 @@ void Tank::setStrength(double x) noexcept {
     sat = params.satBase * std::pow(16.0, -p);
     driveScale = params.driveBase * std::pow(4.0, -p);
   }
-  for (Spring& s : springs) {
-    s.soft = soft;
-    s.envNorm = envNorm;
-    s.delayDepth = delayDepth;
-    s.fbDepth = fbDepth;
-    s.sat = sat;
-  }
+  for (Spring& s : springs) s.shape(soft, envNorm, delayDepth, fbDepth, sat);
 }
 
 void Tank::update(double i) noexcept {

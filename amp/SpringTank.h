@@ -125,8 +125,9 @@ struct Spring {
   double fbPrev = 0;
   double backTerm = 0;
   double soft = 0, envNorm = 0, delayDepth = 0, fbDepth = 0, sat = 0;
+  double invSoft = 0, invEnvNorm = 0, invSat = 0;  // the fast tank multiplies by these instead of dividing
   std::int32_t lowLenNominal = 8;
-  bool fast = true;  // the fast engine's arithmetic: the low cascade in blocks, and fastTanh
+  bool fast = true;  // the fast engine's arithmetic: the low cascade in blocks, fastTanh, reciprocals
 
   // (Re)creates the spring for rate fs with delay[index]; all state zero. Returns gLow.
   // fast lets the low cascade run in blocks (same results, less time).
@@ -135,6 +136,13 @@ struct Spring {
   double stepLinear(double drive) noexcept;
   // One sample of the nonlinear model with the saturated drive; sets backTerm; returns the contribution.
   double stepNonlinear(double drive) noexcept;
+
+  // Sets the nonlinear model's shape (the strength's figures) and their reciprocals.
+  void shape(double soft, double envNorm, double delayDepth, double fbDepth, double sat) noexcept;
+  // x / soft, x / envNorm, x / sat: the reference tank divides, the fast one multiplies by the reciprocal.
+  double perSoft(double x) const noexcept { return fast ? x * invSoft : x / soft; }
+  double perEnvNorm(double x) const noexcept { return fast ? x * invEnvNorm : x / envNorm; }
+  double perSat(double x) const noexcept { return fast ? x * invSat : x / sat; }
 
   // Runs the queued cascade inputs into the low line.
   void flushLow() noexcept;
