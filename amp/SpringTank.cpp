@@ -62,7 +62,8 @@ void Cascade::design(std::int32_t m, double a, std::int32_t n, bool interleave) 
   coef = a;
   count = n;
   interleaved = interleave;
-  hist.assign(static_cast<std::size_t>(m) * static_cast<std::size_t>(n + 1), 0.0);
+  stride = interleave ? m + 3 : m;
+  hist.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(n + 1), 0.0);
   pos = 0;
 }
 
@@ -121,7 +122,7 @@ template <class T>
 
 double Cascade::process(double v) noexcept {
   if (interleaved)
-    v = stepRows<double>(hist.data() + pos, static_cast<std::size_t>(stretch), count, coef, v);
+    v = stepRows<double>(hist.data() + pos, static_cast<std::size_t>(stride), count, coef, v);
   else
     v = stepRows<double>(hist.data() + static_cast<std::size_t>(pos) * static_cast<std::size_t>(count + 1), 1, count, coef, v);
   if (++pos == stretch) pos = 0;
@@ -133,12 +134,19 @@ TANK_CLONES void Cascade::processBlock(double* v, std::int32_t n) noexcept {
     for (std::int32_t j = 0; j < n; ++j) v[j] = process(v[j]);
     return;
   }
-  auto const m = static_cast<std::size_t>(stretch);
+  auto const m = static_cast<std::size_t>(stride);
   while (n > 0) {
     std::int32_t const run = std::min(n, stretch - pos);  // rows pos .. pos + run - 1, before the wrap
     double* h = hist.data() + pos;
     std::int32_t j = 0;
     for (; j + 4 <= run; j += 4) store(v + j, stepRows<Lanes4>(h + j, m, count, coef, load<Lanes4>(v + j)));
+    if (j < run && pos + run == stretch) {  // the last rows, with spare columns as the other lanes
+      double last[4] = {0, 0, 0, 0};
+      std::copy(v + j, v + run, last);
+      store(last, stepRows<Lanes4>(h + j, m, count, coef, load<Lanes4>(last)));
+      std::copy(last, last + (run - j), v + j);
+      j = run;
+    }
     for (; j < run; ++j) v[j] = stepRows<double>(h + j, m, count, coef, v[j]);
     pos += run;
     if (pos == stretch) pos = 0;
