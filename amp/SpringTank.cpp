@@ -62,7 +62,8 @@ void Cascade::design(std::int32_t m, double a, std::int32_t n, bool interleave) 
   coef = a;
   count = n;
   interleaved = interleave;
-  hist.assign(static_cast<std::size_t>(m) * static_cast<std::size_t>(n + 1), 0.0);
+  stride = interleave ? m + 3 : m;
+  hist.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(n + 1), 0.0);
   pos = 0;
 }
 
@@ -121,7 +122,7 @@ template <class T>
 
 double Cascade::process(double v) noexcept {
   if (interleaved)
-    v = stepRows<double>(hist.data() + pos, static_cast<std::size_t>(stretch), count, coef, v);
+    v = stepRows<double>(hist.data() + pos, static_cast<std::size_t>(stride), count, coef, v);
   else
     v = stepRows<double>(hist.data() + static_cast<std::size_t>(pos) * static_cast<std::size_t>(count + 1), 1, count, coef, v);
   if (++pos == stretch) pos = 0;
@@ -133,12 +134,19 @@ TANK_CLONES void Cascade::processBlock(double* v, std::int32_t n) noexcept {
     for (std::int32_t j = 0; j < n; ++j) v[j] = process(v[j]);
     return;
   }
-  auto const m = static_cast<std::size_t>(stretch);
+  auto const m = static_cast<std::size_t>(stride);
   while (n > 0) {
     std::int32_t const run = std::min(n, stretch - pos);  // rows pos .. pos + run - 1, before the wrap
     double* h = hist.data() + pos;
     std::int32_t j = 0;
     for (; j + 4 <= run; j += 4) store(v + j, stepRows<Lanes4>(h + j, m, count, coef, load<Lanes4>(v + j)));
+    if (j < run && pos + run == stretch) {  // the last rows, with spare columns as the other lanes
+      double last[4] = {0, 0, 0, 0};
+      std::copy(v + j, v + run, last);
+      store(last, stepRows<Lanes4>(h + j, m, count, coef, load<Lanes4>(last)));
+      std::copy(last, last + (run - j), v + j);
+      j = run;
+    }
     for (; j < run; ++j) v[j] = stepRows<double>(h + j, m, count, coef, v[j]);
     pos += run;
     if (pos == stretch) pos = 0;
@@ -186,12 +194,20 @@ double Spring::design(double fs, Params const& params, int index, bool fast_) {
   envRelease = std::exp(-1 / (fs * params.release));
   env = fbPrev = backTerm = 0;
 
-  soft = envNorm = params.softBase;
-  delayDepth = params.delayDepthBase;
-  fbDepth = params.fbDepthBase;
-  sat = params.satBase;
+  shape(params.softBase, params.softBase, params.delayDepthBase, params.fbDepthBase, params.satBase);
   lowLenNominal = lowLen;
   return gLow;
+}
+
+void Spring::shape(double soft_, double envNorm_, double delayDepth_, double fbDepth_, double sat_) noexcept {
+  soft = soft_;
+  envNorm = envNorm_;
+  delayDepth = delayDepth_;
+  fbDepth = fbDepth_;
+  sat = sat_;
+  invSoft = 1 / soft;
+  invEnvNorm = 1 / envNorm;
+  invSat = 1 / sat;
 }
 
 void Spring::lowCascadeRun(double x) noexcept {
@@ -263,12 +279,14 @@ double Spring::readShortened(double amount) noexcept {
 }
 
 double Spring::stepNonlinear(double drive) noexcept {
-  double a = std::min((env / envNorm) * (env / envNorm), 1.0);
+  double const envRel = perEnvNorm(env);
+  double a = std::min(envRel * envRel, 1.0);
   double d = readShortened(a);
 
   // Input compression against the loop's recent level; what it takes away returns as back-EMF.
   double level = fbPrev + split.y;
-  double g = 1 / (1 + (level / soft) * (level / soft));
+  double const levelRel = perSoft(level);
+  double g = 1 / (1 + levelRel * levelRel);
   double vg = inHp.process(drive) * g;
   backTerm = (g - 1) * level;
 
@@ -276,14 +294,15 @@ double Spring::stepNonlinear(double drive) noexcept {
   double fb = loop * (1 - fbDepth * a) * gLow;
   fbPrev = fb;
   double e = split.process(vg);
-  double const x = (fb + e) / sat;
+  double const x = perSat(fb + e);
   lowCascadeRun(sat * (fast ? fastTanh(x) : std::tanh(x)));
   double r = highLoopRun(highHp.process(vg));
 
   double mag = std::fabs(d);
   double k = mag > env ? envAttack : envRelease;
   env = k * env + (1 - k) * mag;
-  return highMix * r + d / (1 + (d / soft) * (d / soft));
+  double const dRel = perSoft(d);
+  return highMix * r + d / (1 + dRel * dRel);
 }
 
 void Tank::design(double fs, Params const& p, bool fast_) {
@@ -322,13 +341,7 @@ void Tank::setStrength(double x) noexcept {
     sat = params.satBase * std::pow(16.0, -p);
     driveScale = params.driveBase * std::pow(4.0, -p);
   }
-  for (Spring& s : springs) {
-    s.soft = soft;
-    s.envNorm = envNorm;
-    s.delayDepth = delayDepth;
-    s.fbDepth = fbDepth;
-    s.sat = sat;
-  }
+  for (Spring& s : springs) s.shape(soft, envNorm, delayDepth, fbDepth, sat);
 }
 
 void Tank::update(double i) noexcept {

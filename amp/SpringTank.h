@@ -62,11 +62,13 @@ struct SAP {
 // A cascade of `count` identical stretched all-passes, created together and stepped together, so they share
 // one position. Stage k's input is stage k-1's output, so one history row per position holds the cascade's
 // input and every stage's output: hist[pos · (count + 1) + k], or, interleaved stage by stage for blocks,
-// hist[k · stretch + pos]. Equivalent to a list of SAPs up to rounding. Per sample the chain
+// hist[k · stride + pos]. Equivalent to a list of SAPs up to rounding. Per sample the chain
 // v(k+1) = a · v(k) + w(k), w(k) = x(k) - a · y(k) from the row's old values, is evaluated four stages per step
 // (v(k+4) = a^4 · v(k) + ...), which keeps the dependent path short. Up to `stretch` samples in a row only read
 // rows written before them, so processBlock runs them side by side, four lanes at a time, with the same
-// operations per sample as process: the results are bit-identical.
+// operations per sample as process: the results are bit-identical. The interleaved rows carry three spare
+// columns past the stretch, so that a block's last one to three samples also run as four lanes: the spare lanes
+// take zeros and stay zero.
 struct Cascade {
   std::int32_t stretch = 1;
   double coef = 0;
@@ -74,6 +76,7 @@ struct Cascade {
   std::vector<double> hist;  // stretch rows of count + 1 values
   std::int32_t pos = 0;
   bool interleaved = false;  // stage by stage, as processBlock needs
+  std::int32_t stride = 1;   // interleaved: values per stage, the stretch and the spare columns
 
   void design(std::int32_t m, double a, std::int32_t n, bool interleave = false);
   std::size_t size() const noexcept { return static_cast<std::size_t>(count); }
@@ -125,8 +128,9 @@ struct Spring {
   double fbPrev = 0;
   double backTerm = 0;
   double soft = 0, envNorm = 0, delayDepth = 0, fbDepth = 0, sat = 0;
+  double invSoft = 0, invEnvNorm = 0, invSat = 0;  // the fast tank multiplies by these instead of dividing
   std::int32_t lowLenNominal = 8;
-  bool fast = true;  // the fast engine's arithmetic: the low cascade in blocks, and fastTanh
+  bool fast = true;  // the fast engine's arithmetic: the low cascade in blocks, fastTanh, reciprocals
 
   // (Re)creates the spring for rate fs with delay[index]; all state zero. Returns gLow.
   // fast lets the low cascade run in blocks (same results, less time).
@@ -135,6 +139,13 @@ struct Spring {
   double stepLinear(double drive) noexcept;
   // One sample of the nonlinear model with the saturated drive; sets backTerm; returns the contribution.
   double stepNonlinear(double drive) noexcept;
+
+  // Sets the nonlinear model's shape (the strength's figures) and their reciprocals.
+  void shape(double soft, double envNorm, double delayDepth, double fbDepth, double sat) noexcept;
+  // x / soft, x / envNorm, x / sat: the reference tank divides, the fast one multiplies by the reciprocal.
+  double perSoft(double x) const noexcept { return fast ? x * invSoft : x / soft; }
+  double perEnvNorm(double x) const noexcept { return fast ? x * invEnvNorm : x / envNorm; }
+  double perSat(double x) const noexcept { return fast ? x * invSat : x / sat; }
 
   // Runs the queued cascade inputs into the low line.
   void flushLow() noexcept;

@@ -117,8 +117,10 @@ bool Runner::settleQuiet() noexcept
     double const* ps = pred.data();
     for (int n = 0; n < quietSet.quietCount; ++n) {
         QuietSet::Quiet const& q = quietSet.quietDevs[std::size_t(n)];
-        for (int t = 0; t < q.ports; ++t)
-            vs[q.firstPort + t] = ps[q.firstPort + t];
+        if (q.ports == 1)  // the usual quiet device, a clamp: one value, without a loop's set-up
+            vs[q.firstPort] = ps[q.firstPort];
+        else
+            std::copy(ps + q.firstPort, ps + q.firstPort + std::max(q.ports, 0), vs + q.firstPort);
         double const first = vs[q.firstPort];
         if (!(first > q.low && first < q.high)) {
             wakeDevice(q.dev);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -119,6 +120,7 @@ TEST_P(EngineGuard, OutputStaysWithin90dBOfTheReference) {
         }
         ASSERT_GT(peak, 0.01) << c.name;
         double const db = 20 * std::log10(std::max(worst, 1e-300) / peak);
+        std::printf("  %-26s at %dx: %7.1f dB of the peak\n", c.name.c_str(), os, db);  // the margin, for the log
         EXPECT_LT(db, GUARD_DB) << c.name << " at " << os << "x";
         EXPECT_EQ(fast.core.runner.failures, ref.core.runner.failures) << c.name;
         EXPECT_EQ(fast.recoverHold, 0) << c.name;
