@@ -73,7 +73,7 @@ struct Cascade {
   std::int32_t stretch = 1;
   double coef = 0;
   std::int32_t count = 0;
-  std::vector<double> hist;  // stretch rows of count + 1 values
+  std::vector<double> hist;  // stretch rows of count + 1 values (interleaved: count + 1 rows of stride)
   std::int32_t pos = 0;
   bool interleaved = false;  // stage by stage, as processBlock needs
   std::int32_t stride = 1;   // interleaved: values per stage, the stretch and the spare columns

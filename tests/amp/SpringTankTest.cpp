@@ -90,9 +90,9 @@ TEST(SpringTank, CascadeBlocksEqualSampleBySampleBitForBit) {
 }
 
 // The fast tank (low cascades in blocks, fastTanh, products by reciprocals) against the reference tank (every
-// sample, the library's tanh, quotients): the linear model to the bit, the nonlinear one to rounding (1e-11 of the peak: the saturating feedback
-// loops carry each sample's last-bit difference on); at 1x, 2x and 4x, and with a read shortened to the newest
-// sample, which must first run what is queued.
+// sample, the library's tanh, quotients): the linear model to the bit, the nonlinear one to rounding (1e-11 of
+// the peak: the saturating feedback loops carry each sample's last-bit difference on); at 1x, 2x and 4x, and
+// with a read shortened to the newest sample, which must first run what is queued.
 TEST(SpringTank, FastArithmeticKeepsTheOutput) {
   Params shortRead = defaults();
   shortRead.delayDepthBase = 0.9;
