@@ -28,22 +28,20 @@ template <typename V>
     std::memcpy(p, &v, sizeof v);
 }
 
-// One block of H vectors of type V (L lanes each) over its spans of the sources. Two accumulators per vector,
-// over even and odd columns of each span, halve the chain of dependent additions. Every lane sums its row's
+// One block of H vectors of type V (L lanes each) over its runs of the sources. Two accumulators per vector,
+// over even and odd columns of each run, halve the chain of dependent additions. Every lane sums its row's
 // products in the same order whatever V and H are; the versions with fused multiply-adds round once per term
 // instead of twice, so they differ from the baseline version in the last bits only.
 template <typename V, int L, int H>
-[[gnu::always_inline]] inline double const* applyBlock(double const* a, Banded::Block const& k,
+[[gnu::always_inline]] inline double const* applyBlock(double const* a, Banded::Run const* run, int runs,
                                                        double const* const* src, double* dst) noexcept
 {
     constexpr int W = L * H;
     V even[H] = {};
     V odd[H] = {};
-    for (int from = 0; from < Banded::SOURCES; ++from) {
-        int const cols = k.spans[std::size_t(from)].count;
-        if (cols == 0)   // most blocks read only some of the sources
-            continue;
-        double const* s = src[from] + k.spans[std::size_t(from)].first;
+    for (Banded::Run const* const end = run + runs; run != end; ++run) {
+        int const cols = run->count;
+        double const* s = src[run->source] + run->first;
         int const pairs = cols & ~1;
         for (int j = 0; j < pairs; j += 2)
             for (int h = 0; h < H; ++h) {
@@ -62,17 +60,18 @@ template <typename V, int L, int H>
 
 // Blocks of eight rows in one vector of eight lanes (Wide) or two of four.
 template <bool Wide>
-[[gnu::always_inline]] inline void applyBlocks(Banded::Block const* blocks, int nb, double const* a,
-                                               double const* const* src, double* dst) noexcept
+[[gnu::always_inline]] inline void applyBlocks(Banded const& m, double const* const* src, double* dst) noexcept
 {
-    for (int b = 0; b < nb; ++b) {
-        Banded::Block const& k = blocks[b];
+    double const* a = m.a.data();
+    Banded::Run const* run = m.runs.data();
+    for (Banded::Block const& k : m.blocks) {
         if (k.width != Banded::LANES)
-            a = applyBlock<V4, 4, 1>(a, k, src, dst);
+            a = applyBlock<V4, 4, 1>(a, run, k.runs, src, dst);
         else if constexpr (Wide)
-            a = applyBlock<V8, 8, 1>(a, k, src, dst);
+            a = applyBlock<V8, 8, 1>(a, run, k.runs, src, dst);
         else
-            a = applyBlock<V4, 4, 2>(a, k, src, dst);
+            a = applyBlock<V4, 4, 2>(a, run, k.runs, src, dst);
+        run += k.runs;
         dst += k.width;
     }
 }
@@ -81,27 +80,24 @@ template <bool Wide>
 // the accumulators. The AVX2 and AVX-512 versions fuse each multiply-add (this file alone is built to contract).
 // Versions chosen at run time, as DK_CLONES does (and with the same exceptions).
 #if defined(__SANITIZE_THREAD__) || defined(__clang__)
-void applyBanded(Banded::Block const* blocks, int nb, double const* a, double const* const* src, double* dst) noexcept
+void applyBanded(Banded const& m, double const* const* src, double* dst) noexcept
 {
-    applyBlocks<false>(blocks, nb, a, src, dst);
+    applyBlocks<false>(m, src, dst);
 }
 #else
-__attribute__((target("default"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
-                                                    double const* const* src, double* dst) noexcept
+__attribute__((target("default"))) void applyBanded(Banded const& m, double const* const* src, double* dst) noexcept
 {
-    applyBlocks<false>(blocks, nb, a, src, dst);
+    applyBlocks<false>(m, src, dst);
 }
 
-__attribute__((target("avx2,fma"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
-                                                 double const* const* src, double* dst) noexcept
+__attribute__((target("avx2,fma"))) void applyBanded(Banded const& m, double const* const* src, double* dst) noexcept
 {
-    applyBlocks<false>(blocks, nb, a, src, dst);
+    applyBlocks<false>(m, src, dst);
 }
 
-__attribute__((target("avx512f,fma"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
-                                                    double const* const* src, double* dst) noexcept
+__attribute__((target("avx512f,fma"))) void applyBanded(Banded const& m, double const* const* src, double* dst) noexcept
 {
-    applyBlocks<true>(blocks, nb, a, src, dst);
+    applyBlocks<true>(m, src, dst);
 }
 #endif
 
@@ -119,7 +115,7 @@ void Banded::append(Mat const& m, Spans const& spans)
                     return false;
             return true;
         };
-        Block block{{}, width};
+        Block block{0, width};
         std::vector<std::int32_t> kept;   // columns of m the block stores
         int from = 0;
         for (std::size_t k = 0; k < spans.size(); ++k) {
@@ -128,7 +124,10 @@ void Banded::append(Mat const& m, Spans const& spans)
                 ++lo;
             while (hi > lo && zeroColumn(hi - 1))
                 --hi;
-            block.spans[k] = {spans[k].first + (lo - from), hi - lo};
+            if (hi > lo) {
+                runs.push_back({std::int32_t(k), spans[k].first + (lo - from), hi - lo});
+                ++block.runs;
+            }
             for (int j = lo; j < hi; ++j)
                 kept.push_back(j);
             from += spans[k].count;
@@ -146,7 +145,7 @@ void Banded::append(Mat const& m, Spans const& spans)
 
 void Banded::apply(Sources const& src, double* dst) const noexcept
 {
-    applyBanded(blocks.data(), int(blocks.size()), a.data(), src.data(), dst);
+    applyBanded(*this, src.data(), dst);
 }
 
 void Coupled::fit(Scratch& s) const

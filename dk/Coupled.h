@@ -35,11 +35,19 @@ struct Banded {
     };
     using Spans = std::array<Span, SOURCES>;
     using Sources = std::array<double const*, SOURCES>;
+    // Columns from one source that a block reads: only the runs that are not empty are stored, so a product
+    // does not test the sources a block skips.
+    struct Run {
+        std::int32_t source = 0;
+        std::int32_t first = 0;
+        std::int32_t count = 0;
+    };
     struct Block {
-        Spans spans;                  // its columns: each source's run, one after another
+        std::int32_t runs = 0;        // its columns: the next runs, one after another
         std::int32_t width = LANES;   // its rows: LANES or HALF
     };
     std::vector<Block> blocks;   // block after block, each giving the next width rows
+    std::vector<Run> runs;       // block after block
     std::vector<double> a;       // block after block; within one, column after column of width rows
     std::int32_t height = 0;     // rows of all blocks
 
