@@ -28,30 +28,50 @@ template <typename V>
     std::memcpy(p, &v, sizeof v);
 }
 
-// One block of H vectors of type V (L lanes each) over its runs of the sources. Two accumulators per vector,
-// over even and odd columns of each run, halve the chain of dependent additions. Every lane sums its row's
-// products in the same order whatever V and H are; the versions with fused multiply-adds round once per term
-// instead of twice, so they differ from the baseline version in the last bits only.
+// acc += a[0 .. L H) s: one column of a block of H vectors of L lanes.
+template <typename V, int L, int H>
+[[gnu::always_inline]] inline void addColumn(V (&acc)[H], double const* a, double s) noexcept
+{
+    for (int h = 0; h < H; ++h)
+        acc[h] += loadV<V>(a + L * h) * s;
+}
+
+// One block of H vectors of type V (L lanes each) over its runs of the sources. Two accumulators per vector
+// take the columns in turn, halving the chain of dependent additions. Most runs are short, so a run costs no
+// loop set-up: whole chunks of eight columns, then the rest entered at its length (as in Duff's device), every
+// column at a fixed distance from the run's end. Every lane sums its row's products in the same order whatever
+// V and H are; the versions with fused multiply-adds round once per term instead of twice, so they differ from
+// the baseline version in the last bits only.
 template <typename V, int L, int H>
 [[gnu::always_inline]] inline double const* applyBlock(double const* a, Banded::Run const* run, int runs,
                                                        double const* const* src, double* dst) noexcept
 {
     constexpr int W = L * H;
+    constexpr int CHUNK = 8;
     V even[H] = {};
     V odd[H] = {};
     for (Banded::Run const* const end = run + runs; run != end; ++run) {
-        int const cols = run->count;
+        int cols = run->count;
         double const* s = src[run->source] + run->first;
-        int const pairs = cols & ~1;
-        for (int j = 0; j < pairs; j += 2)
-            for (int h = 0; h < H; ++h) {
-                even[h] += loadV<V>(a + W * j + L * h) * s[j];
-                odd[h] += loadV<V>(a + W * j + W + L * h) * s[j + 1];
+        for (; cols > CHUNK; cols -= CHUNK, s += CHUNK, a += W * CHUNK)
+#pragma GCC unroll 8
+            for (int j = 0; j < CHUNK; j += 2) {
+                addColumn<V, L, H>(even, a + W * j, s[j]);
+                addColumn<V, L, H>(odd, a + W * (j + 1), s[j + 1]);
             }
-        if (pairs < cols)
-            for (int h = 0; h < H; ++h)
-                even[h] += loadV<V>(a + W * pairs + L * h) * s[pairs];
+        s += cols;
         a += std::ptrdiff_t(W) * cols;
+        switch (cols) {   // from the run's first remaining column to its last
+        case 8: addColumn<V, L, H>(even, a - W * 8, s[-8]); [[fallthrough]];
+        case 7: addColumn<V, L, H>(odd, a - W * 7, s[-7]); [[fallthrough]];
+        case 6: addColumn<V, L, H>(even, a - W * 6, s[-6]); [[fallthrough]];
+        case 5: addColumn<V, L, H>(odd, a - W * 5, s[-5]); [[fallthrough]];
+        case 4: addColumn<V, L, H>(even, a - W * 4, s[-4]); [[fallthrough]];
+        case 3: addColumn<V, L, H>(odd, a - W * 3, s[-3]); [[fallthrough]];
+        case 2: addColumn<V, L, H>(even, a - W * 2, s[-2]); [[fallthrough]];
+        case 1: addColumn<V, L, H>(odd, a - W, s[-1]); break;
+        default: __builtin_unreachable();   // a run is never empty, and the chunks leave one to eight columns
+        }
     }
     for (int h = 0; h < H; ++h)
         storeV(dst + L * h, even[h] + odd[h]);
