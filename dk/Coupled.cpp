@@ -3,7 +3,6 @@
 #include "dk/Coupled.h"
 
 #include "dk/Lanes.h"
-#include "dk/ScaledAdd.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -172,13 +171,12 @@ void Coupled::fit(Scratch& s) const
 {
     s.preOut.assign(std::size_t(pre.rows()), 0.0);
     s.w0.assign(std::size_t(nw), 0.0);
-    s.q0.assign(std::size_t(std::max(Q.rows(), nw)), 0.0);
     s.dqOut.assign(std::size_t(std::max(DQ.rows(), np)), 0.0);
-    s.q.assign(std::size_t(nw), 0.0);
+    s.q.assign(std::size_t(std::max(Q.rows(), nw)), 0.0);
     s.postOut.assign(std::size_t(post.rows()), 0.0);
 }
 
-// [pd_s; w0_s] = Pre_s [x_s; u_s];  q0 = Q w0;  p = pd + DQ w0
+// [pd_s; w0_s] = Pre_s [x_s; u_s];  p = pd + DQ w0
 void Coupled::statePart(double const* x, double const* u, double* p, Scratch& s) const noexcept
 {
     pre.apply({x, u, x, x}, s.preOut.data());
@@ -186,22 +184,17 @@ void Coupled::statePart(double const* x, double const* u, double* p, Scratch& s)
     preW.run(s.preOut.data(), s.w0.data());
     double const* w0 = s.w0.data();
     DQ.apply({w0, w0, w0, w0}, s.dqOut.data());
-    Q.apply({w0, w0, w0, w0}, s.q0.data());
     for (int k = 0; k < np; ++k)
         p[k] += s.dqOut[std::size_t(k)];
 }
 
-// q = q0 + QW i, skipping ports without current (quiet devices, most of the time);  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
+// q = Q w0 + QW i;  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
 void Coupled::finish(double const* x, double const* u, double const* i, double* vx, double* y,
                      Scratch& s) const noexcept
 {
+    double const* w0 = s.w0.data();
     double* q = s.q.data();
-    std::copy(s.q0.data(), s.q0.data() + nw, q);
-    for (int k = 0; k < np; ++k) {
-        if (i[k] == 0.0)
-            continue;
-        addScaled(QWT.row(k), i[k], q, nw);
-    }
+    Q.apply({w0, i, w0, w0}, q);
     post.apply({x, u, i, q}, s.postOut.data());
     postVx.run(s.postOut.data(), vx);
     postY.run(s.postOut.data(), y);

@@ -5,10 +5,10 @@
 // of a shared node have one voltage, so the whole is the circuit compiled at once, up to rounding; the products
 // per sample shrink from one dense system to a few small ones and a low-rank coupling.
 // Per sample, with w the interface voltages and z = [x; u; i; q]:
-//   [pd_s; w0_s] = Pre_s [x_s; u_s],  q0 = Q w0,  p = pd + DQ w0   (state part of the port voltages; DQ = Dq Q,
+//   [pd_s; w0_s] = Pre_s [x_s; u_s],  p = pd + DQ w0   (state part of the port voltages; DQ = Dq Q,
 //   with Dq every part's device-by-interface block of its Hpi, saves a step on the path to the Newton solve)
 //   Newton on vp = p + Hpi i, with Hpi the effective port-current matrix of the whole circuit
-//   q = q0 + QW i (over the ports that carry current),  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
+//   q = Q w0 + QW i (one product),  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
 // All parts' blocks of one product sit in one banded matrix. A part reads its columns in place, from a run of
 // each of the runner's vectors x, u, i and q (a state of another part inside the run gets a zero column), and
 // its rows go out to p, w, vx and y by routes; so a product is a single pass with no copies in between. Built
@@ -83,7 +83,7 @@ struct Coupled {
     struct Scratch {
         std::vector<double> preOut;            // rows of the state-part product
         std::vector<double> w0;                // interface voltages from the states
-        std::vector<double> q0, dqOut;         // interface currents from the states, and their share of p
+        std::vector<double> dqOut;             // the interface currents' share of p
         std::vector<double> q;                 // interface currents
         std::vector<double> postOut;
     };
@@ -92,16 +92,15 @@ struct Coupled {
     std::int32_t parts = 0;
     Banded pre;                          // every part's [Hpx Hpu] over its device and interface ports, from x, u
     Route preP, preW;                    // pre's rows out to p and w0 (padding rows go nowhere)
-    Banded Q;                            // nw x nw over w: q0 = Q w0
+    Banded Q;                            // nw x (nw + np) over w and i: q = Q w0 + QW i
     Banded DQ;                           // np x nw over w: the interface share of p
-    Mat QWT;                             // np x nw: row k is the share of q per unit current of port k
     Banded post;                         // every part's [Hxx Hxu Hxi; Hyx Hyu Hyi], from x, u, i, q
     Route postVx, postY;                 // post's rows out to vx and y
 
     bool empty() const noexcept { return parts == 0; }
     // Sizes s for this system.
     void fit(Scratch& s) const;
-    // p (np) from the states x and the inputs u; keeps q0 in s for finish.
+    // p (np) from the states x and the inputs u; keeps w0 in s for finish.
     void statePart(double const* x, double const* u, double* p, Scratch& s) const noexcept;
     // vx (every state's branch voltage) and y (outputs) once the device currents i are known.
     // x and u are those statePart saw.
