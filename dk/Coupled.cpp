@@ -77,19 +77,30 @@ template <typename V, int L, int H>
     return a;
 }
 
-// Blocks of eight rows in one vector of eight lanes (Wide) or two of four.
+// Blocks of four to sixteen rows, in vectors of eight lanes where the target holds them in one register (Wide)
+// and of four elsewhere.
 template <bool Wide>
 [[gnu::always_inline]] inline void applyBlocks(Banded const& m, double const* const* src, double* dst) noexcept
 {
     double const* a = m.a.data();
     Banded::Run const* run = m.runs.data();
     for (Banded::Block const& k : m.blocks) {
-        if (k.width != Banded::LANES)
-            a = applyBlock<V4, 4, 1>(a, run, k.runs, src, dst);
-        else if constexpr (Wide)
-            a = applyBlock<V8, 8, 1>(a, run, k.runs, src, dst);
-        else
-            a = applyBlock<V4, 4, 2>(a, run, k.runs, src, dst);
+        switch (k.width) {
+        case Banded::HALF: a = applyBlock<V4, 4, 1>(a, run, k.runs, src, dst); break;
+        case Banded::LANES:
+            if constexpr (Wide)
+                a = applyBlock<V8, 8, 1>(a, run, k.runs, src, dst);
+            else
+                a = applyBlock<V4, 4, 2>(a, run, k.runs, src, dst);
+            break;
+        case Banded::LANES + Banded::HALF: a = applyBlock<V4, 4, 3>(a, run, k.runs, src, dst); break;
+        default:
+            if constexpr (Wide)
+                a = applyBlock<V8, 8, 2>(a, run, k.runs, src, dst);
+            else
+                a = applyBlock<V4, 4, 4>(a, run, k.runs, src, dst);
+            break;
+        }
         run += k.runs;
         dst += k.width;
     }
@@ -122,9 +133,13 @@ __attribute__((target("avx512f,fma"))) void applyBanded(Banded const& m, double 
 
 } // namespace
 
-// Each block keeps of every span only the columns from its first to its last that are not zero in its rows.
+// Each block keeps of every span only the columns from its first to its last that are not zero in its rows. Two
+// neighbouring slices that keep the same columns (a part taller than eight rows, most often) share one taller
+// block: their runs are then read once.
 void Banded::append(Mat const& m, Spans const& spans)
 {
+    std::vector<std::int32_t> lastKept;   // the columns of the block appended last, while it may still grow
+    int lastFrom = 0;                     // its first row of m
     for (int r0 = 0; r0 < m.rows;) {
         std::int32_t const width = m.rows - r0 <= HALF ? HALF : LANES;
         int const r1 = std::min(m.rows, r0 + width);
@@ -134,7 +149,7 @@ void Banded::append(Mat const& m, Spans const& spans)
                     return false;
             return true;
         };
-        Block block{0, width};
+        std::vector<Run> found;
         std::vector<std::int32_t> kept;   // columns of m the block stores
         int from = 0;
         for (std::size_t k = 0; k < spans.size(); ++k) {
@@ -143,22 +158,32 @@ void Banded::append(Mat const& m, Spans const& spans)
                 ++lo;
             while (hi > lo && zeroColumn(hi - 1))
                 --hi;
-            if (hi > lo) {
-                runs.push_back({std::int32_t(k), spans[k].first + (lo - from), hi - lo});
-                ++block.runs;
-            }
+            if (hi > lo)
+                found.push_back({std::int32_t(k), spans[k].first + (lo - from), hi - lo});
             for (int j = lo; j < hi; ++j)
                 kept.push_back(j);
             from += spans[k].count;
         }
-        blocks.push_back(block);
+        int first = r0;
+        if (r0 > 0 && blocks.back().width == LANES && kept == lastKept) {
+            first = lastFrom;   // the block above grows by these rows
+            height -= blocks.back().width;
+            a.resize(a.size() - std::size_t(blocks.back().width) * kept.size());
+            blocks.back().width += width;
+        } else {
+            runs.insert(runs.end(), found.begin(), found.end());
+            blocks.push_back({std::int32_t(found.size()), width});
+        }
+        std::int32_t const rows = blocks.back().width;
         std::size_t const at = a.size();
-        a.resize(at + std::size_t(width) * kept.size(), 0.0);
-        for (int r = r0; r < r1; ++r)
+        a.resize(at + std::size_t(rows) * kept.size(), 0.0);
+        for (int r = first; r < r1; ++r)
             for (std::size_t c = 0; c < kept.size(); ++c)
-                a[at + c * std::size_t(width) + std::size_t(r - r0)] = m(r, kept[c]);
+                a[at + c * std::size_t(rows) + std::size_t(r - first)] = m(r, kept[c]);
+        height += rows;
+        lastKept = std::move(kept);
+        lastFrom = first;
         r0 += width;
-        height += width;
     }
 }
 

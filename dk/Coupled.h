@@ -24,7 +24,7 @@ namespace dk {
 // Rows in blocks of eight or four, every block reading a run of consecutive entries of each of its sources,
 // stored column by column so that a product needs no horizontal sums. A matrix's last rows take a block of four
 // when they fit one: padding rows cost as much as real ones, and most parts have a few rows over a multiple of
-// eight.
+// eight. A block of eight grows to twelve or sixteen rows when the rows below read the same columns.
 struct Banded {
     static constexpr int LANES = 8;
     static constexpr int HALF = 4;
@@ -44,7 +44,7 @@ struct Banded {
     };
     struct Block {
         std::int32_t runs = 0;        // its columns: the next runs, one after another
-        std::int32_t width = LANES;   // its rows: LANES or HALF
+        std::int32_t width = LANES;   // its rows: HALF, LANES, LANES + HALF or 2 LANES
     };
     std::vector<Block> blocks;   // block after block, each giving the next width rows
     std::vector<Run> runs;       // block after block
