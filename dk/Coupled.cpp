@@ -3,7 +3,6 @@
 #include "dk/Coupled.h"
 
 #include "dk/Lanes.h"
-#include "dk/ScaledAdd.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -28,51 +27,81 @@ template <typename V>
     std::memcpy(p, &v, sizeof v);
 }
 
-// One block of H vectors of type V (L lanes each) over its spans of the sources. Two accumulators per vector,
-// over even and odd columns of each span, halve the chain of dependent additions. Every lane sums its row's
-// products in the same order whatever V and H are; the versions with fused multiply-adds round once per term
-// instead of twice, so they differ from the baseline version in the last bits only.
+// acc += a[0 .. L H) s: one column of a block of H vectors of L lanes.
 template <typename V, int L, int H>
-[[gnu::always_inline]] inline double const* applyBlock(double const* a, Banded::Block const& k,
+[[gnu::always_inline]] inline void addColumn(V (&acc)[H], double const* a, double s) noexcept
+{
+    for (int h = 0; h < H; ++h)
+        acc[h] += loadV<V>(a + L * h) * s;
+}
+
+// One block of H vectors of type V (L lanes each) over its runs of the sources. Two accumulators per vector
+// take the columns in turn, halving the chain of dependent additions. Most runs are short, so a run costs no
+// loop set-up: whole chunks of eight columns, then the rest entered at its length (as in Duff's device), every
+// column at a fixed distance from the run's end. Every lane sums its row's products in the same order whatever
+// V and H are; the versions with fused multiply-adds round once per term instead of twice, so they differ from
+// the baseline version in the last bits only.
+template <typename V, int L, int H>
+[[gnu::always_inline]] inline double const* applyBlock(double const* a, Banded::Run const* run, int runs,
                                                        double const* const* src, double* dst) noexcept
 {
     constexpr int W = L * H;
+    constexpr int CHUNK = 8;
     V even[H] = {};
     V odd[H] = {};
-    for (int from = 0; from < Banded::SOURCES; ++from) {
-        int const cols = k.spans[std::size_t(from)].count;
-        if (cols == 0)   // most blocks read only some of the sources
-            continue;
-        double const* s = src[from] + k.spans[std::size_t(from)].first;
-        int const pairs = cols & ~1;
-        for (int j = 0; j < pairs; j += 2)
-            for (int h = 0; h < H; ++h) {
-                even[h] += loadV<V>(a + W * j + L * h) * s[j];
-                odd[h] += loadV<V>(a + W * j + W + L * h) * s[j + 1];
+    for (Banded::Run const* const end = run + runs; run != end; ++run) {
+        int cols = run->count;
+        double const* s = src[run->source] + run->first;
+        for (; cols > CHUNK; cols -= CHUNK, s += CHUNK, a += W * CHUNK)
+#pragma GCC unroll 8
+            for (int j = 0; j < CHUNK; j += 2) {
+                addColumn<V, L, H>(even, a + W * j, s[j]);
+                addColumn<V, L, H>(odd, a + W * (j + 1), s[j + 1]);
             }
-        if (pairs < cols)
-            for (int h = 0; h < H; ++h)
-                even[h] += loadV<V>(a + W * pairs + L * h) * s[pairs];
+        s += cols;
         a += std::ptrdiff_t(W) * cols;
+        switch (cols) {   // from the run's first remaining column to its last
+        case 8: addColumn<V, L, H>(even, a - W * 8, s[-8]); [[fallthrough]];
+        case 7: addColumn<V, L, H>(odd, a - W * 7, s[-7]); [[fallthrough]];
+        case 6: addColumn<V, L, H>(even, a - W * 6, s[-6]); [[fallthrough]];
+        case 5: addColumn<V, L, H>(odd, a - W * 5, s[-5]); [[fallthrough]];
+        case 4: addColumn<V, L, H>(even, a - W * 4, s[-4]); [[fallthrough]];
+        case 3: addColumn<V, L, H>(odd, a - W * 3, s[-3]); [[fallthrough]];
+        case 2: addColumn<V, L, H>(even, a - W * 2, s[-2]); [[fallthrough]];
+        case 1: addColumn<V, L, H>(odd, a - W, s[-1]); break;
+        default: __builtin_unreachable();   // a run is never empty, and the chunks leave one to eight columns
+        }
     }
     for (int h = 0; h < H; ++h)
         storeV(dst + L * h, even[h] + odd[h]);
     return a;
 }
 
-// Blocks of eight rows in one vector of eight lanes (Wide) or two of four.
+// Blocks of four to sixteen rows, in vectors of eight lanes where the target holds them in one register (Wide)
+// and of four elsewhere.
 template <bool Wide>
-[[gnu::always_inline]] inline void applyBlocks(Banded::Block const* blocks, int nb, double const* a,
-                                               double const* const* src, double* dst) noexcept
+[[gnu::always_inline]] inline void applyBlocks(Banded const& m, double const* const* src, double* dst) noexcept
 {
-    for (int b = 0; b < nb; ++b) {
-        Banded::Block const& k = blocks[b];
-        if (k.width != Banded::LANES)
-            a = applyBlock<V4, 4, 1>(a, k, src, dst);
-        else if constexpr (Wide)
-            a = applyBlock<V8, 8, 1>(a, k, src, dst);
-        else
-            a = applyBlock<V4, 4, 2>(a, k, src, dst);
+    double const* a = m.a.data();
+    Banded::Run const* run = m.runs.data();
+    for (Banded::Block const& k : m.blocks) {
+        switch (k.width) {
+        case Banded::HALF: a = applyBlock<V4, 4, 1>(a, run, k.runs, src, dst); break;
+        case Banded::LANES:
+            if constexpr (Wide)
+                a = applyBlock<V8, 8, 1>(a, run, k.runs, src, dst);
+            else
+                a = applyBlock<V4, 4, 2>(a, run, k.runs, src, dst);
+            break;
+        case Banded::LANES + Banded::HALF: a = applyBlock<V4, 4, 3>(a, run, k.runs, src, dst); break;
+        default:
+            if constexpr (Wide)
+                a = applyBlock<V8, 8, 2>(a, run, k.runs, src, dst);
+            else
+                a = applyBlock<V4, 4, 4>(a, run, k.runs, src, dst);
+            break;
+        }
+        run += k.runs;
         dst += k.width;
     }
 }
@@ -81,35 +110,36 @@ template <bool Wide>
 // the accumulators. The AVX2 and AVX-512 versions fuse each multiply-add (this file alone is built to contract).
 // Versions chosen at run time, as DK_CLONES does (and with the same exceptions).
 #if defined(__SANITIZE_THREAD__) || defined(__clang__)
-void applyBanded(Banded::Block const* blocks, int nb, double const* a, double const* const* src, double* dst) noexcept
+void applyBanded(Banded const& m, double const* const* src, double* dst) noexcept
 {
-    applyBlocks<false>(blocks, nb, a, src, dst);
+    applyBlocks<false>(m, src, dst);
 }
 #else
-__attribute__((target("default"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
-                                                    double const* const* src, double* dst) noexcept
+__attribute__((target("default"))) void applyBanded(Banded const& m, double const* const* src, double* dst) noexcept
 {
-    applyBlocks<false>(blocks, nb, a, src, dst);
+    applyBlocks<false>(m, src, dst);
 }
 
-__attribute__((target("avx2,fma"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
-                                                 double const* const* src, double* dst) noexcept
+__attribute__((target("avx2,fma"))) void applyBanded(Banded const& m, double const* const* src, double* dst) noexcept
 {
-    applyBlocks<false>(blocks, nb, a, src, dst);
+    applyBlocks<false>(m, src, dst);
 }
 
-__attribute__((target("avx512f,fma"))) void applyBanded(Banded::Block const* blocks, int nb, double const* a,
-                                                    double const* const* src, double* dst) noexcept
+__attribute__((target("avx512f,fma"))) void applyBanded(Banded const& m, double const* const* src, double* dst) noexcept
 {
-    applyBlocks<true>(blocks, nb, a, src, dst);
+    applyBlocks<true>(m, src, dst);
 }
 #endif
 
 } // namespace
 
-// Each block keeps of every span only the columns from its first to its last that are not zero in its rows.
+// Each block keeps of every span only the columns from its first to its last that are not zero in its rows. Two
+// neighbouring slices that keep the same columns (a part taller than eight rows, most often) share one taller
+// block: their runs are then read once.
 void Banded::append(Mat const& m, Spans const& spans)
 {
+    std::vector<std::int32_t> lastKept;   // the columns of the block appended last, while it may still grow
+    int lastFrom = 0;                     // its first row of m
     for (int r0 = 0; r0 < m.rows;) {
         std::int32_t const width = m.rows - r0 <= HALF ? HALF : LANES;
         int const r1 = std::min(m.rows, r0 + width);
@@ -119,7 +149,7 @@ void Banded::append(Mat const& m, Spans const& spans)
                     return false;
             return true;
         };
-        Block block{{}, width};
+        std::vector<Run> found;
         std::vector<std::int32_t> kept;   // columns of m the block stores
         int from = 0;
         for (std::size_t k = 0; k < spans.size(); ++k) {
@@ -128,38 +158,50 @@ void Banded::append(Mat const& m, Spans const& spans)
                 ++lo;
             while (hi > lo && zeroColumn(hi - 1))
                 --hi;
-            block.spans[k] = {spans[k].first + (lo - from), hi - lo};
+            if (hi > lo)
+                found.push_back({std::int32_t(k), spans[k].first + (lo - from), hi - lo});
             for (int j = lo; j < hi; ++j)
                 kept.push_back(j);
             from += spans[k].count;
         }
-        blocks.push_back(block);
+        int first = r0;
+        if (r0 > 0 && blocks.back().width == LANES && kept == lastKept) {
+            first = lastFrom;   // the block above grows by these rows
+            height -= blocks.back().width;
+            a.resize(a.size() - std::size_t(blocks.back().width) * kept.size());
+            blocks.back().width += width;
+        } else {
+            runs.insert(runs.end(), found.begin(), found.end());
+            blocks.push_back({std::int32_t(found.size()), width});
+        }
+        std::int32_t const rows = blocks.back().width;
         std::size_t const at = a.size();
-        a.resize(at + std::size_t(width) * kept.size(), 0.0);
-        for (int r = r0; r < r1; ++r)
+        a.resize(at + std::size_t(rows) * kept.size(), 0.0);
+        for (int r = first; r < r1; ++r)
             for (std::size_t c = 0; c < kept.size(); ++c)
-                a[at + c * std::size_t(width) + std::size_t(r - r0)] = m(r, kept[c]);
+                a[at + c * std::size_t(rows) + std::size_t(r - first)] = m(r, kept[c]);
+        height += rows;
+        lastKept = std::move(kept);
+        lastFrom = first;
         r0 += width;
-        height += width;
     }
 }
 
 void Banded::apply(Sources const& src, double* dst) const noexcept
 {
-    applyBanded(blocks.data(), int(blocks.size()), a.data(), src.data(), dst);
+    applyBanded(*this, src.data(), dst);
 }
 
 void Coupled::fit(Scratch& s) const
 {
     s.preOut.assign(std::size_t(pre.rows()), 0.0);
     s.w0.assign(std::size_t(nw), 0.0);
-    s.q0.assign(std::size_t(std::max(Q.rows(), nw)), 0.0);
     s.dqOut.assign(std::size_t(std::max(DQ.rows(), np)), 0.0);
-    s.q.assign(std::size_t(nw), 0.0);
+    s.q.assign(std::size_t(std::max(Q.rows(), nw)), 0.0);
     s.postOut.assign(std::size_t(post.rows()), 0.0);
 }
 
-// [pd_s; w0_s] = Pre_s [x_s; u_s];  q0 = Q w0;  p = pd + DQ w0
+// [pd_s; w0_s] = Pre_s [x_s; u_s];  p = pd + DQ w0
 void Coupled::statePart(double const* x, double const* u, double* p, Scratch& s) const noexcept
 {
     pre.apply({x, u, x, x}, s.preOut.data());
@@ -167,22 +209,17 @@ void Coupled::statePart(double const* x, double const* u, double* p, Scratch& s)
     preW.run(s.preOut.data(), s.w0.data());
     double const* w0 = s.w0.data();
     DQ.apply({w0, w0, w0, w0}, s.dqOut.data());
-    Q.apply({w0, w0, w0, w0}, s.q0.data());
     for (int k = 0; k < np; ++k)
         p[k] += s.dqOut[std::size_t(k)];
 }
 
-// q = q0 + QW i, skipping ports without current (quiet devices, most of the time);  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
+// q = Q w0 + QW i;  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
 void Coupled::finish(double const* x, double const* u, double const* i, double* vx, double* y,
                      Scratch& s) const noexcept
 {
+    double const* w0 = s.w0.data();
     double* q = s.q.data();
-    std::copy(s.q0.data(), s.q0.data() + nw, q);
-    for (int k = 0; k < np; ++k) {
-        if (i[k] == 0.0)
-            continue;
-        addScaled(QWT.row(k), i[k], q, nw);
-    }
+    Q.apply({w0, i, w0, w0}, q);
     post.apply({x, u, i, q}, s.postOut.data());
     postVx.run(s.postOut.data(), vx);
     postY.run(s.postOut.data(), y);

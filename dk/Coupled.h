@@ -5,10 +5,10 @@
 // of a shared node have one voltage, so the whole is the circuit compiled at once, up to rounding; the products
 // per sample shrink from one dense system to a few small ones and a low-rank coupling.
 // Per sample, with w the interface voltages and z = [x; u; i; q]:
-//   [pd_s; w0_s] = Pre_s [x_s; u_s],  q0 = Q w0,  p = pd + DQ w0   (state part of the port voltages; DQ = Dq Q,
+//   [pd_s; w0_s] = Pre_s [x_s; u_s],  p = pd + DQ w0   (state part of the port voltages; DQ = Dq Q,
 //   with Dq every part's device-by-interface block of its Hpi, saves a step on the path to the Newton solve)
 //   Newton on vp = p + Hpi i, with Hpi the effective port-current matrix of the whole circuit
-//   q = q0 + QW i (over the ports that carry current),  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
+//   q = Q w0 + QW i (one product),  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
 // All parts' blocks of one product sit in one banded matrix. A part reads its columns in place, from a run of
 // each of the runner's vectors x, u, i and q (a state of another part inside the run gets a zero column), and
 // its rows go out to p, w, vx and y by routes; so a product is a single pass with no copies in between. Built
@@ -24,7 +24,7 @@ namespace dk {
 // Rows in blocks of eight or four, every block reading a run of consecutive entries of each of its sources,
 // stored column by column so that a product needs no horizontal sums. A matrix's last rows take a block of four
 // when they fit one: padding rows cost as much as real ones, and most parts have a few rows over a multiple of
-// eight.
+// eight. A block of eight grows to twelve or sixteen rows when the rows below read the same columns.
 struct Banded {
     static constexpr int LANES = 8;
     static constexpr int HALF = 4;
@@ -35,11 +35,19 @@ struct Banded {
     };
     using Spans = std::array<Span, SOURCES>;
     using Sources = std::array<double const*, SOURCES>;
+    // Columns from one source that a block reads: only the runs that are not empty are stored, so a product
+    // does not test the sources a block skips.
+    struct Run {
+        std::int32_t source = 0;
+        std::int32_t first = 0;
+        std::int32_t count = 0;
+    };
     struct Block {
-        Spans spans;                  // its columns: each source's run, one after another
-        std::int32_t width = LANES;   // its rows: LANES or HALF
+        std::int32_t runs = 0;        // its columns: the next runs, one after another
+        std::int32_t width = LANES;   // its rows: HALF, LANES, LANES + HALF or 2 LANES
     };
     std::vector<Block> blocks;   // block after block, each giving the next width rows
+    std::vector<Run> runs;       // block after block
     std::vector<double> a;       // block after block; within one, column after column of width rows
     std::int32_t height = 0;     // rows of all blocks
 
@@ -75,7 +83,7 @@ struct Coupled {
     struct Scratch {
         std::vector<double> preOut;            // rows of the state-part product
         std::vector<double> w0;                // interface voltages from the states
-        std::vector<double> q0, dqOut;         // interface currents from the states, and their share of p
+        std::vector<double> dqOut;             // the interface currents' share of p
         std::vector<double> q;                 // interface currents
         std::vector<double> postOut;
     };
@@ -84,16 +92,15 @@ struct Coupled {
     std::int32_t parts = 0;
     Banded pre;                          // every part's [Hpx Hpu] over its device and interface ports, from x, u
     Route preP, preW;                    // pre's rows out to p and w0 (padding rows go nowhere)
-    Banded Q;                            // nw x nw over w: q0 = Q w0
+    Banded Q;                            // nw x (nw + np) over w and i: q = Q w0 + QW i
     Banded DQ;                           // np x nw over w: the interface share of p
-    Mat QWT;                             // np x nw: row k is the share of q per unit current of port k
     Banded post;                         // every part's [Hxx Hxu Hxi; Hyx Hyu Hyi], from x, u, i, q
     Route postVx, postY;                 // post's rows out to vx and y
 
     bool empty() const noexcept { return parts == 0; }
     // Sizes s for this system.
     void fit(Scratch& s) const;
-    // p (np) from the states x and the inputs u; keeps q0 in s for finish.
+    // p (np) from the states x and the inputs u; keeps w0 in s for finish.
     void statePart(double const* x, double const* u, double* p, Scratch& s) const noexcept;
     // vx (every state's branch voltage) and y (outputs) once the device currents i are known.
     // x and u are those statePart saw.

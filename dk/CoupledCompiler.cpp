@@ -371,11 +371,7 @@ Sys CoupledCompiler::compile(Net const& net, Partition const& partition, double 
     cp.nw = nw;
     cp.ny = sys.ny;
     cp.parts = count;
-    cp.Q.append(Q, {Banded::Span{0, nw}});
-    cp.QWT = Mat(np, nw);
-    for (int t = 0; t < nw; ++t)
-        for (int b = 0; b < np; ++b)
-            cp.QWT(b, t) = QW(t, b);
+    cp.Q.append(joined({{&Q, &QW}}), {Banded::Span{0, nw}, Banded::Span{0, np}});
     // Each part's ports see the interface currents through its own Hpi block: Dq Q and Dq QW, row by row.
     for (int s = 0; s < count; ++s) {
         PartMaps const& pt = maps[std::size_t(s)];

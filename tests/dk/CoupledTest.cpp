@@ -81,18 +81,22 @@ void inputsAt(int k, double* in)
 }
 
 // The banded product against plain row sums, for heights that end on a whole block, a block of four and a
-// padded one, and spans with odd and even widths whose edge columns are zero. The wide versions fuse their
+// padded one, blocks grown to twelve and sixteen rows and neighbours that read different columns, and spans with
+// odd and even widths (longer than a chunk of eight) whose edge columns are zero. The wide versions fuse their
 // multiply-adds, so the bound is on the rounding of a row's sum of magnitudes, not on the bits.
 TEST(Banded, ProductMatchesRowSumsToRounding)
 {
     struct Shape {
         int rows;
         dk::Banded::Spans spans;
+        bool lowerRowsNarrower = false;   // rows from the ninth on leave their second column zero too
     };
     std::vector<Shape> const shapes = {
         {8, {{{0, 5}, {0, 2}, {3, 1}, {0, 0}}}},
         {12, {{{1, 7}, {0, 0}, {0, 4}, {2, 3}}}},
         {13, {{{0, 1}, {1, 6}, {0, 9}, {4, 2}}}},
+        {13, {{{0, 3}, {1, 6}, {0, 9}, {4, 2}}}, true},
+        {16, {{{0, 12}, {0, 0}, {2, 5}, {0, 0}}}},
         {3, {{{2, 4}, {0, 3}, {0, 0}, {0, 1}}}},
     };
     std::vector<double> src[dk::Banded::SOURCES];
@@ -105,7 +109,7 @@ TEST(Banded, ProductMatchesRowSumsToRounding)
             cols += span.count;
         dk::Mat m(shape.rows, cols);
         for (int r = 0; r < shape.rows; ++r)
-            for (int c = 1; c + 1 < cols; ++c)   // first and last columns stay zero
+            for (int c = shape.lowerRowsNarrower && r >= 8 ? 2 : 1; c + 1 < cols; ++c)   // edge columns stay zero
                 m(r, c) = std::cos(0.7 * r + 2.1 * c) * std::pow(10.0, (r + c) % 7 - 3);
         dk::Banded b;
         b.append(m, shape.spans);
