@@ -62,7 +62,7 @@ void Cascade::design(std::int32_t m, double a, std::int32_t n, bool interleave) 
   coef = a;
   count = n;
   interleaved = interleave;
-  stride = interleave ? m + 3 : m;
+  stride = interleave ? m + SPARE : m;
   hist.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(n + 1), 0.0);
   pos = 0;
 }

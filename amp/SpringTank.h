@@ -77,6 +77,7 @@ struct Cascade {
   std::int32_t pos = 0;
   bool interleaved = false;  // stage by stage, as processBlock needs
   std::int32_t stride = 1;   // interleaved: values per stage, the stretch and the spare columns
+  static constexpr std::int32_t SPARE = 3;  // columns past the stretch: a four-lane step's other lanes
 
   void design(std::int32_t m, double a, std::int32_t n, bool interleave = false);
   std::size_t size() const noexcept { return static_cast<std::size_t>(count); }
