@@ -6,6 +6,8 @@
 // design() allocates; process() does not.
 #include <vector>
 
+#include "amp/Dot.h"
+
 namespace r318 {
 
 class Oversampler {
@@ -38,9 +40,7 @@ public:
         double y = 0;
         for (int p = 0; p < os; ++p) {
             // v = os · Σ poly[p][k] · x[n − k]
-            double const* taps = poly.data() + p * TAPS_PER_PHASE;
-            double v = 0;
-            for (int k = 0; k < TAPS_PER_PHASE; ++k) v += taps[k] * window[k];
+            double const v = dot(poly.data() + p * TAPS_PER_PHASE, window, TAPS_PER_PHASE);
             double const w = run(os * v);
             if (--ringPos < 0) ringPos = firLength - 1;
             ring[ringPos] = w;
@@ -53,11 +53,7 @@ public:
 private:
     // y = Σ h[k] · w[m − k]
     double decimate() const noexcept {
-        double const* window = ring.data() + ringPos;
-        double const* h = fir.data();
-        double y = 0;
-        for (int k = 0; k < firLength; ++k) y += h[k] * window[k];
-        return y;
+        return dot(fir.data(), ring.data() + ringPos, firLength);
     }
 };
 

@@ -80,6 +80,18 @@ TEST_P(Factor, RoundTripDelaysBy31HostSamples) {
 
 INSTANTIATE_TEST_SUITE_P(Os, Factor, ::testing::Values(2, 4));
 
+// The filters' dot product in partial sums: every term counts once, whatever the length's remainder by eight
+// (the filters use 32, 63 and 127 taps).
+TEST(Oversampler, DotProductCountsEveryTermOnce) {
+    std::vector<double> a(130), b(130);
+    for (std::size_t k = 0; k < a.size(); ++k) a[k] = 1.0 + double(k), b[k] = k % 3 == 0 ? 0.5 : -0.25;
+    for (int n : {0, 1, 7, 8, 9, 16, 31, 32, 63, 127, 130}) {
+        double plain = 0;
+        for (int k = 0; k < n; ++k) plain += a[k] * b[k];
+        EXPECT_NEAR(r318::dot(a.data(), b.data(), n), plain, 1e-12 * (1 + std::fabs(plain))) << n;
+    }
+}
+
 TEST(Oversampler, FactorOneRunsTheCircuitOncePerSampleWithoutDelay) {
     r318::Oversampler o;
     o.design(0);  // below 1 counts as 1
