@@ -1,7 +1,9 @@
 #pragma once
-// CLAP 1.2 declarations that the 1.1.1 headers shipped with Debian lack, written from the public ABI.
-// When a newer system-wide CLAP is found, its own declarations are used instead.
+// CLAP declarations that the 1.1.1 headers shipped with Debian lack (the 1.2 additions, and the thread pool,
+// which that copy leaves out), written from the public ABI. Where the system's CLAP has them, its own
+// declarations are used instead.
 #include <clap/ext/params.h>
+#include <clap/host.h>
 #include <clap/plugin.h>
 
 #if __has_include(<clap/ext/configurable-audio-ports.h>)
@@ -30,5 +32,24 @@ typedef struct clap_plugin_configurable_audio_ports {
 
 // Parameter flag of CLAP 1.2: the stepped values are the indices of named options.
 static const uint32_t CLAP_PARAM_IS_ENUM = 1u << 16;
+}
+#endif
+
+#if __has_include(<clap/ext/thread-pool.h>)
+#include <clap/ext/thread-pool.h>
+#else
+extern "C" {
+static const char CLAP_EXT_THREAD_POOL[] = "clap.thread-pool";
+
+typedef struct clap_plugin_thread_pool {
+  // [thread-safe] Called by the host's worker threads (and maybe the audio thread) during request_exec.
+  void(CLAP_ABI* exec)(const clap_plugin_t* plugin, uint32_t task_index);
+} clap_plugin_thread_pool_t;
+
+typedef struct clap_host_thread_pool {
+  // [audio-thread] Runs exec for task indices 0 .. num_tasks - 1 and returns once all have run; false when the
+  // host refused, having run none of them.
+  bool(CLAP_ABI* request_exec)(const clap_host_t* host, uint32_t num_tasks);
+} clap_host_thread_pool_t;
 }
 #endif

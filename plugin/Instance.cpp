@@ -38,7 +38,13 @@ void deleteAmplifiers(Plugin& p) {
 }
 
 // [main-thread]
-bool pl_init(const clap_plugin_t*) { return true; }
+bool pl_init(const clap_plugin_t* plugin) {
+  Plugin* p = Plugin::from(plugin);
+  if (p->host && p->host->get_extension)
+    p->hostThreadPool =
+        static_cast<const clap_host_thread_pool_t*>(p->host->get_extension(p->host, CLAP_EXT_THREAD_POOL));
+  return true;
+}
 
 // [main-thread]
 void pl_destroy(const clap_plugin_t* plugin) {
@@ -126,6 +132,7 @@ const void* pl_ext(const clap_plugin_t*, const char* id) {
   if (is(CLAP_EXT_AUDIO_PORTS)) return &EXT_PORTS;
   if (is(CLAP_EXT_CONFIGURABLE_AUDIO_PORTS) || is(CLAP_EXT_CONFIGURABLE_AUDIO_PORTS_COMPAT)) return &EXT_CAP;
   if (is(CLAP_EXT_STATE)) return &EXT_STATE;
+  if (is(CLAP_EXT_THREAD_POOL)) return &EXT_THREAD_POOL;
   return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include <clap/process.h>
 
 #include "amp/InputReference.h"
+#include "plugin/ClapCompat.h"
 #include "plugin/Params.h"
 
 struct _XDisplay;  // Xlib's Display, owned by the editor
@@ -53,6 +55,14 @@ struct GuiEv {
   int kind = VALUE;
 };
 
+// A stretch of a block whose two channels the host's thread pool runs, one task each: set by the audio thread
+// before it asks the host, read by the tasks; what a task threw waits in its slot for the audio thread.
+struct ChannelJob {
+  float* buffer[2] = {nullptr, nullptr};
+  int frames = 0;
+  std::exception_ptr error[2];
+};
+
 // 31-sample latency ring used while the amplifier runs without oversampling.
 struct DelayLine {
   static constexpr int LENGTH = 31;
@@ -85,6 +95,7 @@ struct Plugin {
   // --- host face
   clap_plugin_t clapPlugin{};
   const clap_host_t* host = nullptr;
+  const clap_host_thread_pool_t* hostThreadPool = nullptr;  // looked up at init; null when the host has none
   double sampleRate = 48000.0;
 
   // --- amplifiers and parameters
@@ -102,6 +113,7 @@ struct Plugin {
   bool mirrorActive = true;  // channel 1's output is a copy of channel 0's
   bool amp1Stale = true;     // amp[1] must be copied from amp[0] before it runs
   DelayLine delayLine[2];
+  ChannelJob channelJob;  // the stretch the host's thread pool is running
   int64_t silentSamples = 0;
   std::atomic<bool> idle{false};
   std::atomic<int> activeOversampling{1};
@@ -179,6 +191,11 @@ void announceValues(const Plugin& p);
 void handOver(Plugin& p);
 // Starts a raised-cosine fade of `seconds` (direction -1 out, +1 in) with `hold` muted samples first.
 void startFade(Plugin& p, int direction, double seconds, int hold);
+// Runs amplifier c (and its latency ring at 1x) over buf[0 .. n). [audio-thread, or a pool task for channel c]
+void runChannel(Plugin& p, int c, float* buf, int n);
+// Both channels' stretch as two tasks on the host's thread pool; false when there is none or it refused, and
+// nothing ran. Rethrows what a task threw. [audio-thread & active]
+bool runChannelsOnHostPool(Plugin& p, float* const buf[2], int n);
 // Zeros every channel of every output buffer, 32-bit when present, else 64-bit, and marks them constant.
 void zeroOut(const clap_process_t* process);
 

@@ -163,13 +163,12 @@ void automaticReference(Plugin& p, Block& b) {
   p.inputPeak = reference.settled();
 }
 
+// Two different channels run side by side where the host lends its thread pool, else one after the other.
 void runRange(Plugin& p, const Block& b, int start, int n) {
+  float* const s[2] = {b.s0 + start, b.s1 + start};
+  if (b.runAmp1 && runChannelsOnHostPool(p, s, n)) return;
   const int channels = b.runAmp1 ? 2 : 1;
-  float* s[2] = {b.s0, b.s1};
-  for (int c = 0; c < channels; ++c) {
-    runAmp(*p.amp[c], s[c] + start, n);
-    if (factorOf(*p.amp[c]) == 1) p.delayLine[c].run(s[c] + start, n);
-  }
+  for (int c = 0; c < channels; ++c) runChannel(p, c, s[c], n);
 }
 
 // Runs the block; a pending stepped change is applied where its fade-out ends.
@@ -360,6 +359,11 @@ clap_process_status processBlock(Plugin& p, const clap_process_t* process) {
 }
 
 }  // namespace
+
+void runChannel(Plugin& p, int c, float* buf, int n) {
+  runAmp(*p.amp[c], buf, n);
+  if (factorOf(*p.amp[c]) == 1) p.delayLine[c].run(buf, n);
+}
 
 void startFade(Plugin& p, int direction, double seconds, int hold) {
   p.fadeLength = std::max(1, static_cast<int>(std::lround(seconds * p.sampleRate)));

@@ -26,8 +26,12 @@ class Allocation : public PluginTest {
   // (whose reset applies every parameter at once).
   std::vector<Count> run(const std::function<void(int, r318host::InputEvents&)>& events,
                          const std::function<bool(int)>& differentRight) {
-    EXPECT_TRUE(inst->activate(RATE, 1, BLOCK));
-    EXPECT_TRUE(inst->startProcessing());
+    return run(*inst, events, differentRight);
+  }
+  std::vector<Count> run(r318host::Instance& instance, const std::function<void(int, r318host::InputEvents&)>& events,
+                         const std::function<bool(int)>& differentRight) {
+    EXPECT_TRUE(instance.activate(RATE, 1, BLOCK));
+    EXPECT_TRUE(instance.startProcessing());
     r318host::AudioBuffer in(2, BLOCK), out(2, BLOCK);
     r318host::InputEvents list;
     std::vector<Count> perBlock(BLOCKS);
@@ -42,11 +46,11 @@ class Allocation : public PluginTest {
       events(b, list);
       const long a0 = allocations, f0 = frees;
       counting = b > 0;
-      inst->process(r318host::Block{BLOCK, &in, &out, list.clap()});
+      instance.process(r318host::Block{BLOCK, &in, &out, list.clap()});
       counting = false;
       perBlock[b] = {allocations - a0, frees - f0};
     }
-    inst->stopProcessing();
+    instance.stopProcessing();
     return perBlock;
   }
 };
@@ -62,6 +66,18 @@ long total(const std::vector<Count>& c, int from, int to, bool frees = false) {
 TEST_F(Allocation, NoneWithoutAutomationMonoOrStereo) {
   const auto counts = run([](int, r318host::InputEvents&) {},
                           [](int b) { return (b / 300) % 2 == 1; });  // stereo bus: identical, then different
+  EXPECT_EQ(total(counts, 1, BLOCKS), 0);
+  EXPECT_EQ(total(counts, 1, BLOCKS, true), 0);
+}
+
+// The same on a host that lends its thread pool: the request, the hand-over and the task the audio thread takes.
+TEST_F(Allocation, NoneWhenTheHostsThreadPoolRunsTheChannels) {
+  r318host::Host::Options options;
+  options.threadPool = r318host::Host::Options::Pool::workers;
+  r318host::Host lending(options);
+  r318host::Instance instance(module(), lending);
+  const auto counts = run(instance, [](int, r318host::InputEvents&) {}, [](int) { return true; });
+  EXPECT_GT(lending.poolTasks, 0);
   EXPECT_EQ(total(counts, 1, BLOCKS), 0);
   EXPECT_EQ(total(counts, 1, BLOCKS, true), 0);
 }

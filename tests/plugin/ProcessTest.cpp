@@ -222,6 +222,54 @@ TEST_F(Process, IdenticalStereoChannelsRunOneAmplifier) {
   EXPECT_EQ(out[0], out[1]);
 }
 
+// A host that lends its thread pool runs the two amplifiers of different stereo channels as two tasks; the sound
+// is the same bit for bit as one after the other, at 1x (with the latency rings) and 2x. A host that refuses
+// gets the channels run one after the other.
+TEST_F(Process, DifferentStereoChannelsRunOnTheHostsThreadPool) {
+  ACTIVATE_OR_SKIP();
+  // A task the host runs outside a request finds no job: nothing runs.
+  auto* ext = static_cast<const clap_plugin_thread_pool_t*>(inst.extension(CLAP_EXT_THREAD_POOL));
+  ASSERT_NE(ext, nullptr);
+  for (uint32_t task : {0u, 1u, 7u}) ext->exec(inst.plugin(), task);
+  EXPECT_EQ(p.amp[0]->meters[r318::METER_INPUT], 0.0);
+  EXPECT_EQ(p.amp[1]->meters[r318::METER_INPUT], 0.0);
+
+  using Pool = r318host::Host::Options::Pool;
+  const Signal left = sine(4096, 150, 0.5), right = sine(4096, 233, 0.3);
+  const uint32_t block = 256;
+  for (double oversampling : {0.0, 1.0}) {
+    auto play = [&](Pool pool, int& requests, int& tasks) {
+      r318host::Host::Options options;
+      options.threadPool = pool;
+      r318host::Host host(options);
+      r318host::Instance instance(r318::createPlugin(host.clap()), host);
+      instance.setByFlush(r318::P_OVERSAMPLING, oversampling);
+      EXPECT_TRUE(instance.activate(48000, 1, block));
+      std::vector<Signal> out(2, Signal(left.size()));
+      for (std::size_t pos = 0; pos < left.size(); pos += block) {
+        r318host::AudioBuffer in(2, block), o(2, block);
+        for (uint32_t i = 0; i < block; ++i) in.set(0, i, left[pos + i]), in.set(1, i, right[pos + i]);
+        instance.process(in, o);
+        for (uint32_t c = 0; c < 2; ++c) std::copy_n(o.channel32(c), block, out[c].begin() + pos);
+      }
+      requests = host.poolRequests;
+      tasks = host.poolTasks;
+      return out;
+    };
+    int requests = 0, tasks = 0;
+    const std::vector<Signal> alone = play(Pool::none, requests, tasks);
+    EXPECT_EQ(requests, 0);
+    ASSERT_NE(alone[0], alone[1]);
+    const int blocks = static_cast<int>(left.size() / block);
+    EXPECT_EQ(play(Pool::workers, requests, tasks), alone) << oversampling;
+    EXPECT_EQ(requests, blocks);
+    EXPECT_EQ(tasks, 2 * requests);
+    EXPECT_EQ(play(Pool::refusing, requests, tasks), alone) << oversampling;
+    EXPECT_EQ(requests, blocks);
+    EXPECT_EQ(tasks, 0);
+  }
+}
+
 TEST_F(Process, GapRestartAndResetStartFromRest) {
   r318host::Host host2;
   r318host::Instance fresh(r318::createPlugin(host2.clap()), host2);

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include <clap/ext/gui.h>
 #include <clap/ext/params.h>
 #include <clap/ext/timer-support.h>
+
+#include "plugin/ClapCompat.h"
 
 namespace r318host {
 
@@ -24,6 +27,11 @@ Host::Host(Options options) : options_(options) {
     ++of(h).callbackRequests;
     of(h).callbackPending_ = true;
   };
+  if (options_.threadPool == Options::Pool::workers) {
+    // The calling thread takes tasks too: one worker fewer than the machine has cores, at least one.
+    const unsigned cores = std::thread::hardware_concurrency();
+    pool_ = std::make_unique<WorkerPool>(static_cast<int>(std::clamp(cores, 2u, 4u) - 1));
+  }
 }
 
 const void* Host::getExtension(const clap_host_t* h, const char* id) {
@@ -36,6 +44,7 @@ const void* Host::getExtension(const clap_host_t* h, const char* id) {
       [](const clap_host_t* host) { ++of(host).flushRequests; },
   };
   static const clap_host_timer_support_t TIMERS = {registerTimer, unregisterTimer};
+  static const clap_host_thread_pool_t POOL = {requestExec};
   static const clap_host_gui_t GUI = {
       [](const clap_host_t* host) {
         std::lock_guard<std::mutex> lock(of(host).guiMutex_);
@@ -51,7 +60,29 @@ const void* Host::getExtension(const clap_host_t* h, const char* id) {
   if (o.offerParams && std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &PARAMS;
   if (o.offerTimer && std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &TIMERS;
   if (o.offerGui && std::strcmp(id, CLAP_EXT_GUI) == 0) return &GUI;
+  if (o.threadPool != Options::Pool::none && std::strcmp(id, CLAP_EXT_THREAD_POOL) == 0) return &POOL;
   return nullptr;
+}
+
+// Serves only the plug-in whose process call is running, as the extension asks.
+bool Host::requestExec(const clap_host_t* h, uint32_t tasks) {
+  Host& self = of(h);
+  ++self.poolRequests;
+  const clap_plugin_t* plugin = self.processing_;
+  if (!self.pool_ || !plugin) return false;
+  auto* pool = static_cast<const clap_plugin_thread_pool_t*>(plugin->get_extension(plugin, CLAP_EXT_THREAD_POOL));
+  if (!pool || !pool->exec) return false;
+  struct Batch {
+    const clap_plugin_t* plugin;
+    const clap_plugin_thread_pool_t* pool;
+    std::atomic<int>* ran;
+  } batch{plugin, pool, &self.poolTasks};
+  self.pool_->run(tasks, [](void* context, uint32_t k) {
+    auto* b = static_cast<Batch*>(context);
+    b->pool->exec(b->plugin, k);
+    ++*b->ran;
+  }, &batch);
+  return true;
 }
 
 bool Host::registerTimer(const clap_host_t* h, uint32_t periodMs, clap_id* id) {

@@ -71,7 +71,10 @@ clap_process_status Instance::process(const Block& b) {
   p.in_events = b.events;
   p.out_events = b.outEvents;
   steadyTime_ += b.frames;
-  return plugin_->process(plugin_, &p);
+  host_.processing(plugin_);
+  const clap_process_status status = plugin_->process(plugin_, &p);
+  host_.processing(nullptr);
+  return status;
 }
 
 bool Instance::pumpMainThread() {
