@@ -1,8 +1,9 @@
 // r318 bench: the whole plug-in through its CLAP entry, as a DAW runs it: 256-frame blocks at 48 kHz, mono and
 // stereo, 1x/2x/4x oversampling, default and high-gain settings. Prints the real-time factor (audio seconds per
 // second of processing) and the CPU share of one core that real-time playback would take. The real-time factor
-// is given twice: from the thread's CPU time, which a busy shared machine does not distort, and from the wall
-// clock, which includes any time the thread waited for a core. With --against, a second module (such as the
+// is given twice: from the CPU time of the process's threads, which a busy shared machine does not distort, and
+// from the wall clock, which includes any time a thread waited for a core. The host lends the plug-in worker
+// threads, as a DAW does: a stereo bus with different channels may then take less wall-clock time than CPU time. With --against, a second module (such as the
 // reference-engine twin the build makes beside the plug-in) is timed row by row in the same run, and the ratio
 // of the two CPU times is printed.
 #include <time.h>
@@ -37,7 +38,7 @@ struct Row {
 struct Figures {
   double realTimeCpu = 0;   // audio seconds per second of the thread's CPU time
   double realTimeWall = 0;  // audio seconds per wall-clock second
-  double cpuPercent = 0;    // thread CPU time per audio second, in percent of one core
+  double cpuPercent = 0;    // CPU time per audio second, in percent of one core
 };
 
 const char* layoutName(Layout l) {
@@ -49,9 +50,10 @@ const char* layoutName(Layout l) {
   return "stereo, different channels";
 }
 
-double threadCpuSeconds() {
+// Every thread's: the worker threads the host lends count as well.
+double cpuSeconds() {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
@@ -90,9 +92,9 @@ Figures measure(std::shared_ptr<const r318host::Module> module, const Row& row, 
   for (int b = 0; b < blocks; ++b) {
     feedBlock(s, sig, row.layout, pos);
     auto const t0 = std::chrono::steady_clock::now();
-    double const c0 = threadCpuSeconds();
+    double const c0 = cpuSeconds();
     s.process();
-    cpu += threadCpuSeconds() - c0;
+    cpu += cpuSeconds() - c0;
     wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   double const audio = blocks * double(BLOCK) / RATE;

@@ -261,7 +261,8 @@ int runPlay(const Args& args) {
   if (o.listPorts) return listPorts();
   catchInterrupts();
 
-  PluginSession session(o.plugin.empty() ? defaultModulePath() : o.plugin);
+  // The audio server's thread runs the plug-in and must not wait on threads of ours: no thread pool.
+  PluginSession session(o.plugin.empty() ? defaultModulePath() : o.plugin, PluginSession::Pool::none);
   std::vector<ParamSetting> const settings = session.resolve(o.params);
   JackClient jack(CLIENT_NAME);
   std::optional<RememberedState> remembered;

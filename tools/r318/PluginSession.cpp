@@ -59,12 +59,19 @@ std::string withPeak(const std::string& state, double peak) {
   return out;
 }
 
+r318host::Host::Options hostOptions(PluginSession::Pool pool) {
+  r318host::Host::Options o;
+  o.threadPool = pool;
+  return o;
+}
+
 }  // namespace
 
-PluginSession::PluginSession(const std::string& modulePath)
-    : PluginSession(std::make_shared<const r318host::Module>(modulePath)) {}
+PluginSession::PluginSession(const std::string& modulePath, Pool pool)
+    : PluginSession(std::make_shared<const r318host::Module>(modulePath), pool) {}
 
-PluginSession::PluginSession(std::shared_ptr<const r318host::Module> module) : module_(std::move(module)) {
+PluginSession::PluginSession(std::shared_ptr<const r318host::Module> module, Pool pool)
+    : module_(std::move(module)), host_(hostOptions(pool)) {
   instance_ = std::make_unique<r318host::Instance>(*module_, host_);
   catalogue_ = describeParams(*instance_);
 }

@@ -14,9 +14,12 @@ namespace r318cli {
 
 class PluginSession {
  public:
-  explicit PluginSession(const std::string& modulePath);  // throws on a missing or broken module
+  using Pool = r318host::Host::Options::Pool;
+  // Offline work lends the plug-in worker threads; a host whose audio thread must never wait on ours does not.
+  // Throws on a missing or broken module.
+  explicit PluginSession(const std::string& modulePath, Pool pool = Pool::workers);
   // A new instance from a module that is already open (several sessions share its caches).
-  explicit PluginSession(std::shared_ptr<const r318host::Module> module);
+  explicit PluginSession(std::shared_ptr<const r318host::Module> module, Pool pool = Pool::workers);
   ~PluginSession();
   PluginSession(const PluginSession&) = delete;
   PluginSession& operator=(const PluginSession&) = delete;
