@@ -63,7 +63,8 @@ class PlayCommand : public r318test::ScratchTest {
     startServer(feeds, takes, block);
     return !IsSkipped() && !HasFatalFailure();
   }
-  void startServer(int feeds = 1, int takes = 2, uint32_t block = BLOCK) {
+  // serverReady's steps; void, as skipping and fatal assertions need.
+  void startServer(int feeds, int takes, uint32_t block) {
     server_ = std::make_unique<JackServer>(RATE, block);
     if (!server_->running()) GTEST_SKIP() << "jackd is not available";
     client_ = std::make_unique<TestClient>("r318test", feeds, takes);
