@@ -213,15 +213,15 @@ void Coupled::statePart(double const* x, double const* u, double* p, Scratch& s)
         p[k] += s.dqOut[std::size_t(k)];
 }
 
-// q = Q w0 + QW i;  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
-void Coupled::finish(double const* x, double const* u, double const* i, double* vx, double* y,
+// q = Q w0 + QW i;  [x'_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
+void Coupled::finish(double const* x, double const* u, double const* i, double* xNext, double* y,
                      Scratch& s) const noexcept
 {
     double const* w0 = s.w0.data();
     double* q = s.q.data();
     Q.apply({w0, i, w0, w0}, q);
     post.apply({x, u, i, q}, s.postOut.data());
-    postVx.run(s.postOut.data(), vx);
+    postX.run(s.postOut.data(), xNext);
     postY.run(s.postOut.data(), y);
 }
 

@@ -8,10 +8,11 @@
 //   [pd_s; w0_s] = Pre_s [x_s; u_s],  p = pd + DQ w0   (state part of the port voltages; DQ = Dq Q,
 //   with Dq every part's device-by-interface block of its Hpi, saves a step on the path to the Newton solve)
 //   Newton on vp = p + Hpi i, with Hpi the effective port-current matrix of the whole circuit
-//   q = Q w0 + QW i (one product),  [vx_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
+//   q = Q w0 + QW i (one product),  [x'_s; y_s] = Post_s [x_s; u_s; i_s; q_s]
+// where x' are the next history currents: the state update after the sample is folded into Post's rows.
 // All parts' blocks of one product sit in one banded matrix. A part reads its columns in place, from a run of
 // each of the runner's vectors x, u, i and q (a state of another part inside the run gets a zero column), and
-// its rows go out to p, w, vx and y by routes; so a product is a single pass with no copies in between. Built
+// its rows go out to p, w, x' and y by routes; so a product is a single pass with no copies in between. Built
 // at compile time; statePart and finish allocate nothing.
 #include "dk/Mat.h"
 
@@ -94,17 +95,17 @@ struct Coupled {
     Route preP, preW;                    // pre's rows out to p and w0 (padding rows go nowhere)
     Banded Q;                            // nw x (nw + np) over w and i: q = Q w0 + QW i
     Banded DQ;                           // np x nw over w: the interface share of p
-    Banded post;                         // every part's [Hxx Hxu Hxi; Hyx Hyu Hyi], from x, u, i, q
-    Route postVx, postY;                 // post's rows out to vx and y
+    Banded post;                         // every part's next history currents and outputs, from x, u, i, q
+    Route postX, postY;                  // post's rows out to x' and y
 
     bool empty() const noexcept { return parts == 0; }
     // Sizes s for this system.
     void fit(Scratch& s) const;
     // p (np) from the states x and the inputs u; keeps w0 in s for finish.
     void statePart(double const* x, double const* u, double* p, Scratch& s) const noexcept;
-    // vx (every state's branch voltage) and y (outputs) once the device currents i are known.
+    // xNext (the next history currents) and y (outputs) once the device currents i are known.
     // x and u are those statePart saw.
-    void finish(double const* x, double const* u, double const* i, double* vx, double* y, Scratch& s) const noexcept;
+    void finish(double const* x, double const* u, double const* i, double* xNext, double* y, Scratch& s) const noexcept;
 };
 
 } // namespace dk

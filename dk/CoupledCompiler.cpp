@@ -224,8 +224,36 @@ Mat spread(Mat const& m, PartMaps const& pt, Banded::Spans const& sp, int kinds)
     return out;
 }
 
+// m's first rows are the part's branch voltages vx of its states; they become the rows of the next history
+// currents, the trapezoidal update folded in: x' = -(2 gc vx + x) for a capacitor, x' = x + 2 Gamma vx for a
+// winding group. The product then gives the next state at once, with no pass over the states after it.
+Mat historyRows(Sys const& s, Mat m)
+{
+    for (int c = 0; c < s.nc; ++c) {
+        double* row = m.row(c);
+        for (int j = 0; j < m.cols; ++j)
+            row[j] *= -2.0 * s.gc[std::size_t(c)];
+        row[c] -= 1.0;
+    }
+    for (std::size_t g = 0; g < s.gl.size(); ++g) {
+        Mat const& G = s.gl[g];
+        int const first = s.lStart[g];
+        Mat rows(G.rows, m.cols);
+        for (int r = 0; r < G.rows; ++r) {
+            for (int w = 0; w < G.rows; ++w)
+                for (int j = 0; j < m.cols; ++j)
+                    rows(r, j) += 2.0 * G(r, w) * m(first + w, j);
+            rows(r, first + r) += 1.0;
+        }
+        for (int r = 0; r < G.rows; ++r)
+            std::copy(rows.row(r), rows.row(r) + m.cols, m.row(first + r));
+    }
+    return m;
+}
+
 // Appends one compiled part's blocks to the products: Pre = [Hpx Hpu] over all its ports,
-// Post = [Hxx Hxu Hxi; Hyx Hyu Hyi]; with the routes that carry its rows out.
+// Post = [Hxx Hxu Hxi; Hyx Hyu Hyi] with the state rows giving the next history currents; with the routes that
+// carry its rows out.
 void appendPart(Sys const& s, PartMaps const& pt, Coupled& cp)
 {
     Banded::Span const xs = spanOf(pt.states), us = spanOf(pt.inputs), is = spanOf(pt.ports);
@@ -242,9 +270,10 @@ void appendPart(Sys const& s, PartMaps const& pt, Coupled& cp)
     if (s.nx + s.ny > 0) {
         Banded::Spans const sp = {xs, us, is, qs};
         std::int32_t r = cp.post.rows();
-        cp.post.append(spread(joined({{&s.Hxx, &s.Hxu, &s.Hxi}, {&s.Hyx, &s.Hyu, &s.Hyi}}), pt, sp, 4), sp);
+        Mat const rows = historyRows(s, joined({{&s.Hxx, &s.Hxu, &s.Hxi}, {&s.Hyx, &s.Hyu, &s.Hyi}}));
+        cp.post.append(spread(rows, pt, sp, 4), sp);
         for (std::int32_t const k : pt.states)
-            cp.postVx.add(r++, k);
+            cp.postX.add(r++, k);
         for (std::int32_t const k : pt.outs)
             cp.postY.add(r++, k);
     }

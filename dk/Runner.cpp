@@ -34,6 +34,7 @@ void Runner::set(Sys const& s)
         i.assign(np, 0.0);
     }
     vx.assign(nx, 0.0);
+    xOther = x;
     p.assign(np, 0.0);
     J.assign(np * np, 0.0);
     d.assign(np, 0.0);
@@ -428,7 +429,7 @@ void Runner::statePart(double const* in) noexcept
 void Runner::products(double const* in, double* out) noexcept
 {
     if (!sys.coupled.empty()) {
-        sys.coupled.finish(x.data(), in, i.data(), vx.data(), out, coupledScratch);
+        sys.coupled.finish(x.data(), in, i.data(), xOther.data(), out, coupledScratch);
         return;
     }
     double* zp = z.data();
@@ -456,15 +457,49 @@ void Runner::probe() noexcept
 {
     if (probeI.size() != probeCaps.size())
         probeI.resize(probeCaps.size());
+    bool const folded = !sys.coupled.empty();
     for (std::size_t k = 0; k < probeCaps.size(); ++k) {
         int const c = probeCaps[k];
-        probeI[k] = c >= 0 && c < sys.nc ? sys.gc[c] * vx[c] + x[c] : 0.0;
+        if (!(c >= 0 && c < sys.nc))
+            probeI[k] = 0.0;
+        else if (folded)   // the next history current is already known: gc vx = -(x' + x) / 2
+            probeI[k] = 0.5 * (x[c] - xOther[c]);
+        else
+            probeI[k] = sys.gc[c] * vx[c] + x[c];
     }
 }
 
-// Trapezoidal update of the history currents: x <- -(2 gc vx + x) per capacitor, x <- x + 2 Gamma vx per group.
+// A system compiled in parts keeps the history currents before and after the last sample, which give it back:
+// x' = -(2 gc vx + x) for a capacitor, x' = x + 2 Gamma vx for a winding group.
+double Runner::branchVoltage(int s) const
+{
+    if (sys.coupled.empty())
+        return vx[std::size_t(s)];
+    if (s < sys.nc)
+        return -(x[std::size_t(s)] + xOther[std::size_t(s)]) / (2.0 * sys.gc[std::size_t(s)]);
+    for (std::size_t g = 0; g < sys.gl.size(); ++g) {
+        int const first = sys.lStart[g], w = sys.gl[g].rows;
+        if (s < first || s >= first + w)
+            continue;
+        Mat G = sys.gl[g];
+        std::vector<double> step(static_cast<std::size_t>(w));
+        for (int r = 0; r < w; ++r)
+            step[std::size_t(r)] = 0.5 * (x[std::size_t(first + r)] - xOther[std::size_t(first + r)]);
+        if (!gaussSolve(w, G.data.data(), step.data()))
+            return std::nan("");
+        return step[std::size_t(s - first)];
+    }
+    return std::nan("");
+}
+
+// Trapezoidal update of the history currents: x <- -(2 gc vx + x) per capacitor, x <- x + 2 Gamma vx per group
+// (for a system compiled in parts, the products did it).
 void Runner::advance() noexcept
 {
+    if (!sys.coupled.empty()) {   // the products gave the next history currents
+        x.swap(xOther);
+        return;
+    }
     int const nc = sys.nc;
     double const* gc = sys.gc.data();
     double* xs = x.data();

@@ -16,7 +16,9 @@ struct Runner {
     std::vector<double> x;       // history currents (nx)
     std::vector<double> v;       // port voltages (np)
     std::vector<double> i;       // port currents at v (np)
-    std::vector<double> vx;      // reactive branch voltages of the last sample (nx)
+    std::vector<double> vx;      // reactive branch voltages of the last sample (nx; a system compiled in parts
+                                 // does not keep them: branchVoltage gives them for either)
+    std::vector<double> xOther;  // compiled in parts: the other history buffer, the states before the last sample
     std::vector<double> p;       // csrP * [x; u] (np)
     std::vector<double> jac;     // device Jacobian rows, port q's row at 16 q (16 np)
     std::vector<double> J;       // group Newton matrix (np^2, scratch)
@@ -64,6 +66,8 @@ struct Runner {
     // One sample: in holds nu inputs, out receives ny outputs. A system that did not compile (ready false)
     // gives zeros and adds 1 to failures, leaving the state alone.
     void step(double const* in, double* out) noexcept;
+    // The reactive branch voltage of state s in the last sample.
+    double branchVoltage(int s) const;
     // Newton solve of group g; returns the largest residual magnitude found on entry.
     double solveGroup(int g) noexcept;
     // Group g's Newton matrix J = I - Hpi G, row-major m x m.

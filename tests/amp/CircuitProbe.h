@@ -30,7 +30,7 @@ inline std::int32_t node(dk::Net const& net, std::string const& name) { return n
 inline double groundedCapVolts(Core const& c, std::string const& name) {
   std::int32_t n = node(c.net, name);
   for (std::size_t k = 0; k < c.net.caps.size(); ++k)
-    if (c.net.caps[k].a == n && c.net.caps[k].b == 0) return c.runner.vx[k];
+    if (c.net.caps[k].a == n && c.net.caps[k].b == 0) return c.runner.branchVoltage(int(k));
   return std::nan("");
 }
 

@@ -148,6 +148,7 @@ TEST(Coupled, PartsGiveTheWholeCircuitsSolution)
 
     for (dk::Engine const engine : {dk::Engine::reference, dk::Engine::fast}) {
         dk::Runner rw = runnerFor(c, w, engine), rp = runnerFor(c, p, engine);
+        rw.probeCaps = rp.probeCaps = {0, w.nc / 2, w.nc - 1};   // capacitor currents, from either form
         double in[4], ow[8], op[8], peak = 0, worst = 0;
         for (int k = 0; k < 4000; ++k) {
             inputsAt(k, in);
@@ -158,7 +159,9 @@ TEST(Coupled, PartsGiveTheWholeCircuitsSolution)
                 worst = std::max(worst, std::fabs(op[y] - ow[y]));
             }
             for (int s = 0; s < w.nx; ++s)
-                ASSERT_NEAR(rp.vx[std::size_t(s)], rw.vx[std::size_t(s)], 1e-7) << "state " << s << " at " << k;
+                ASSERT_NEAR(rp.branchVoltage(s), rw.branchVoltage(s), 1e-7) << "state " << s << " at " << k;
+            for (std::size_t q = 0; q < rw.probeI.size(); ++q)
+                ASSERT_NEAR(rp.probeI[q], rw.probeI[q], 1e-9) << "probe " << q << " at " << k;
         }
         EXPECT_LT(worst, 1e-10 * peak);
         EXPECT_GT(peak, 1.0);
