@@ -76,8 +76,9 @@ void lusImpl(int nRun, double const* lu, std::int32_t const* piv, double* b) noe
     }
 }
 
-// [A | x] reduced to [U | y] with row interchanges, then x_i = (y_i - sum_{j>i} U_ij x_j) / U_ii.
-template <int N>
+// [A | x] reduced to [U | y] with row interchanges, then x_i = (y_i - sum_{j>i} U_ij x_j) / U_ii; with Reciprocal,
+// the elimination's reciprocal of U_ii (kept in its place) multiplies instead: half the divisions.
+template <int N, bool Reciprocal = false>
 bool gaussImpl(int mRun, double* A, double* x) noexcept
 {
     int const m = N > 0 ? N : mRun;
@@ -90,6 +91,8 @@ bool gaussImpl(int mRun, double* A, double* x) noexcept
             std::swap(x[k], x[p]);
         }
         double const inv = 1.0 / A[k * m + k];
+        if constexpr (Reciprocal)
+            A[k * m + k] = inv;
         for (int i = k + 1; i < m; ++i) {
             double const l = A[i * m + k] * inv;
             if (l != 0.0) {
@@ -103,7 +106,10 @@ bool gaussImpl(int mRun, double* A, double* x) noexcept
         double s = x[i];
         for (int j = i + 1; j < m; ++j)
             s -= A[i * m + j] * x[j];
-        x[i] = s / A[i * m + i];
+        if constexpr (Reciprocal)
+            x[i] = s * A[i * m + i];
+        else
+            x[i] = s / A[i * m + i];
     }
     return true;
 }
@@ -115,12 +121,14 @@ constexpr auto table(std::integer_sequence<int, I...>) { return std::array{F<I>:
 template <int N> struct LuFn { static constexpr auto fn = &luImpl<N>; };
 template <int N> struct LusFn { static constexpr auto fn = &lusImpl<N>; };
 template <int N> struct GaussFn { static constexpr auto fn = &gaussImpl<N>; };
+template <int N> struct GaussReciprocalFn { static constexpr auto fn = &gaussImpl<N, true>; };
 
 constexpr int LU_SPECIAL = 32;
 constexpr int GAUSS_SPECIAL = 16;
 constexpr auto LU_TABLE = table<LuFn>(std::make_integer_sequence<int, LU_SPECIAL + 1>{});
 constexpr auto LUS_TABLE = table<LusFn>(std::make_integer_sequence<int, LU_SPECIAL + 1>{});
 constexpr auto GAUSS_TABLE = table<GaussFn>(std::make_integer_sequence<int, GAUSS_SPECIAL + 1>{});
+constexpr auto GAUSS_RECIPROCAL_TABLE = table<GaussReciprocalFn>(std::make_integer_sequence<int, GAUSS_SPECIAL + 1>{});
 
 } // namespace
 
@@ -197,6 +205,13 @@ bool gaussSolve(int m, double* A, double* x) noexcept
     if (m <= 0)
         return true;
     return m <= GAUSS_SPECIAL ? GAUSS_TABLE[m](m, A, x) : gaussImpl<0>(m, A, x);
+}
+
+bool gaussSolveReciprocal(int m, double* A, double* x) noexcept
+{
+    if (m <= 0)
+        return true;
+    return m <= GAUSS_SPECIAL ? GAUSS_RECIPROCAL_TABLE[m](m, A, x) : gaussImpl<0, true>(m, A, x);
 }
 
 } // namespace dk

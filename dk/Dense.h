@@ -21,6 +21,9 @@ void lusAny(int n, double const* lu, std::int32_t const* piv, double* b) noexcep
 
 // x <- A^-1 * x by Gaussian elimination on the augmented system; A (m x m, row-major) is destroyed.
 bool gaussSolve(int m, double* A, double* x) noexcept;
+// The same elimination, with the back substitution multiplying by the pivots' reciprocals instead of dividing:
+// half the divisions, results within rounding of gaussSolve's.
+bool gaussSolveReciprocal(int m, double* A, double* x) noexcept;
 
 // The general loops, without size specialisation. Same arithmetic as the functions above, bit for bit;
 // exposed so that the specialised code can be checked against them.

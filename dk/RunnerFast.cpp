@@ -46,7 +46,7 @@ double Runner::newton(int m, std::int32_t const* P, Blk const* B, std::int32_t c
         for (int j = 0; j < m; ++j)
             d[j] = -resid[j];
         buildJ(P, m, B, nd, J.data());
-        if (!gaussSolve(m, J.data(), d.data())) {
+        if (!gaussSolveReciprocal(m, J.data(), d.data())) {
             ++failures;
             return e0;
         }

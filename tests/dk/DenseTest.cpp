@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -74,6 +75,8 @@ TEST(Singular, ExactlyZeroLastPivotFailsEverywhere)
     double one[1] = {0.0};
     double x1[1] = {1.0};
     EXPECT_FALSE(dk::gaussSolve(1, one, x1));
+    double g2[4] = {1, 1, 1, 1};
+    EXPECT_FALSE(dk::gaussSolveReciprocal(2, g2, x));
 }
 
 TEST(ZeroMultiplier, LeavesTheRowBitForBitUnchanged)
@@ -121,6 +124,12 @@ TEST(Specialised, AgreeWithGeneralLoopsBitForBit)
         EXPECT_EQ(0, std::memcmp(x1.data(), x2.data(), x1.size() * sizeof(double))) << n;
         for (int k = 0; k < n; ++k)
             EXPECT_NEAR(x1[std::size_t(k)], b1[std::size_t(k)], 1e-9) << n;
+
+        // Multiplying by the pivots' reciprocals: the same solution within rounding.
+        auto g3 = a, x3 = b;
+        ASSERT_TRUE(dk::gaussSolveReciprocal(n, g3.data(), x3.data())) << n;
+        for (int k = 0; k < n; ++k)
+            EXPECT_NEAR(x3[std::size_t(k)], x1[std::size_t(k)], 1e-12 * (1 + std::fabs(x1[std::size_t(k)]))) << n;
     }
 }
 
