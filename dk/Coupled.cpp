@@ -42,7 +42,7 @@ template <typename V, int L, int H>
 // V and H are; the versions with fused multiply-adds round once per term instead of twice, so they differ from
 // the baseline version in the last bits only.
 template <typename V, int L, int H>
-[[gnu::always_inline]] inline double const* applyBlock(double const* a, Banded::Run const* run, int runs,
+[[gnu::always_inline]] inline void applyBlock(double const* a, Banded::Run const* run, int runs,
                                                        double const* const* src, double* dst) noexcept
 {
     constexpr int W = L * H;
@@ -74,7 +74,6 @@ template <typename V, int L, int H>
     }
     for (int h = 0; h < H; ++h)
         storeV(dst + L * h, even[h] + odd[h]);
-    return a;
 }
 
 // Blocks of four to sixteen rows, in vectors of eight lanes where the target holds them in one register (Wide)
@@ -82,23 +81,23 @@ template <typename V, int L, int H>
 template <bool Wide>
 [[gnu::always_inline]] inline void applyBlocks(Banded const& m, double const* const* src, double* dst) noexcept
 {
-    double const* a = m.a.data();
     Banded::Run const* run = m.runs.data();
     for (Banded::Block const& k : m.blocks) {
+        double const* const a = m.a.data() + k.first;
         switch (k.width) {
-        case Banded::HALF: a = applyBlock<V4, 4, 1>(a, run, k.runs, src, dst); break;
+        case Banded::HALF: applyBlock<V4, 4, 1>(a, run, k.runs, src, dst); break;
         case Banded::LANES:
             if constexpr (Wide)
-                a = applyBlock<V8, 8, 1>(a, run, k.runs, src, dst);
+                applyBlock<V8, 8, 1>(a, run, k.runs, src, dst);
             else
-                a = applyBlock<V4, 4, 2>(a, run, k.runs, src, dst);
+                applyBlock<V4, 4, 2>(a, run, k.runs, src, dst);
             break;
-        case Banded::LANES + Banded::HALF: a = applyBlock<V4, 4, 3>(a, run, k.runs, src, dst); break;
+        case Banded::LANES + Banded::HALF: applyBlock<V4, 4, 3>(a, run, k.runs, src, dst); break;
         default:
             if constexpr (Wide)
-                a = applyBlock<V8, 8, 2>(a, run, k.runs, src, dst);
+                applyBlock<V8, 8, 2>(a, run, k.runs, src, dst);
             else
-                a = applyBlock<V4, 4, 4>(a, run, k.runs, src, dst);
+                applyBlock<V4, 4, 4>(a, run, k.runs, src, dst);
             break;
         }
         run += k.runs;
@@ -138,6 +137,7 @@ __attribute__((target("avx512f,fma"))) void applyBanded(Banded const& m, double 
 // block: their runs are then read once.
 void Banded::append(Mat const& m, Spans const& spans)
 {
+    constexpr std::size_t LINE = CACHE_LINE / sizeof(double);
     std::vector<std::int32_t> lastKept;   // the columns of the block appended last, while it may still grow
     int lastFrom = 0;                     // its first row of m
     for (int r0 = 0; r0 < m.rows;) {
@@ -172,7 +172,8 @@ void Banded::append(Mat const& m, Spans const& spans)
             blocks.back().width += width;
         } else {
             runs.insert(runs.end(), found.begin(), found.end());
-            blocks.push_back({std::int32_t(found.size()), width});
+            a.resize((a.size() + LINE - 1) / LINE * LINE, 0.0);
+            blocks.push_back({std::int32_t(found.size()), width, std::int32_t(a.size())});
         }
         std::int32_t const rows = blocks.back().width;
         std::size_t const at = a.size();

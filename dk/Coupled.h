@@ -14,6 +14,7 @@
 // each of the runner's vectors x, u, i and q (a state of another part inside the run gets a zero column), and
 // its rows go out to p, w, x' and y by routes; so a product is a single pass with no copies in between. Built
 // at compile time; statePart and finish allocate nothing.
+#include "dk/CacheAligned.h"
 #include "dk/Mat.h"
 
 #include <array>
@@ -46,10 +47,13 @@ struct Banded {
     struct Block {
         std::int32_t runs = 0;        // its columns: the next runs, one after another
         std::int32_t width = LANES;   // its rows: HALF, LANES, LANES + HALF or 2 LANES
+        std::int32_t first = 0;       // its first entry in a, on a cache line
     };
     std::vector<Block> blocks;   // block after block, each giving the next width rows
     std::vector<Run> runs;       // block after block
-    std::vector<double> a;       // block after block; within one, column after column of width rows
+    // Block after block, each from a cache line on (zeros in between); within one, column after column of width
+    // rows. Columns are 4, 8, 12 or 16 values, so no vector load of a column straddles two lines.
+    std::vector<double, CacheAligned<double>> a;
     std::int32_t height = 0;     // rows of all blocks
 
     // Appends the rows of m, whose columns are the spans' entries one span after another, padded with zero rows
@@ -80,13 +84,14 @@ struct Route {
 };
 
 struct Coupled {
-    // Per-sample buffers, sized by fit.
+    // Per-sample buffers, sized by fit; the products store whole vectors of rows into them.
     struct Scratch {
-        std::vector<double> preOut;            // rows of the state-part product
+        using Rows = std::vector<double, CacheAligned<double>>;
+        Rows preOut;                           // rows of the state-part product
         std::vector<double> w0;                // interface voltages from the states
-        std::vector<double> dqOut;             // the interface currents' share of p
-        std::vector<double> q;                 // interface currents
-        std::vector<double> postOut;
+        Rows dqOut;                            // the interface currents' share of p
+        Rows q;                                // interface currents
+        Rows postOut;
     };
 
     std::int32_t nx = 0, nu = 0, np = 0, nw = 0, ny = 0;

@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,9 +85,11 @@ void inputsAt(int k, double* in)
 // The banded product against plain row sums, for heights that end on a whole block, a block of four and a
 // padded one, blocks grown to twelve and sixteen rows and neighbours that read different columns, and spans with
 // odd and even widths (longer than a chunk of eight) whose edge columns are zero. The wide versions fuse their
-// multiply-adds, so the bound is on the rounding of a row's sum of magnitudes, not on the bits.
+// multiply-adds, so the bound is on the rounding of a row's sum of magnitudes, not on the bits. Each shape alone,
+// and all of them appended to one product, whose blocks then start on cache lines with zeros in between.
 TEST(Banded, ProductMatchesRowSumsToRounding)
 {
+    using Spans = dk::Banded::Spans;
     struct Shape {
         int rows;
         dk::Banded::Spans spans;
@@ -103,6 +107,21 @@ TEST(Banded, ProductMatchesRowSumsToRounding)
     for (int k = 0; k < dk::Banded::SOURCES; ++k)
         for (int j = 0; j < 16; ++j)
             src[k].push_back(std::sin(1.3 * j + k) * std::pow(10.0, (j % 5) - 2));
+    dk::Banded all;   // every shape after the other: each block's entries start on a cache line
+    std::vector<std::pair<dk::Mat, int>> appended;   // a shape's matrix and its first row in `all`
+    auto expectRowSums = [&](dk::Mat const& m, Spans const& spans, std::vector<double> const& out, int first) {
+        for (int r = 0; r < m.rows; ++r) {
+            double sum = 0, magnitude = 0;
+            int c = 0;
+            for (int k = 0; k < dk::Banded::SOURCES; ++k)
+                for (int j = 0; j < spans[std::size_t(k)].count; ++j, ++c) {
+                    double const term = m(r, c) * src[k][std::size_t(spans[std::size_t(k)].first + j)];
+                    sum += term;
+                    magnitude += std::fabs(term);
+                }
+            EXPECT_NEAR(out[std::size_t(first + r)], sum, 1e-14 * magnitude) << m.rows << " rows, row " << r;
+        }
+    };
     for (Shape const& shape : shapes) {
         int cols = 0;
         for (auto const& span : shape.spans)
@@ -115,18 +134,17 @@ TEST(Banded, ProductMatchesRowSumsToRounding)
         b.append(m, shape.spans);
         std::vector<double> out(std::size_t(b.rows()), -1.0);
         b.apply({src[0].data(), src[1].data(), src[2].data(), src[3].data()}, out.data());
-        for (int r = 0; r < shape.rows; ++r) {
-            double sum = 0, magnitude = 0;
-            int c = 0;
-            for (int k = 0; k < dk::Banded::SOURCES; ++k)
-                for (int j = 0; j < shape.spans[std::size_t(k)].count; ++j, ++c) {
-                    double const term = m(r, c) * src[k][std::size_t(shape.spans[std::size_t(k)].first + j)];
-                    sum += term;
-                    magnitude += std::fabs(term);
-                }
-            EXPECT_NEAR(out[std::size_t(r)], sum, 1e-14 * magnitude) << shape.rows << " rows, row " << r;
-        }
+        expectRowSums(m, shape.spans, out, 0);
+        appended.emplace_back(m, all.rows());
+        all.append(m, shape.spans);
     }
+    std::vector<double> out(std::size_t(all.rows()), -1.0);
+    all.apply({src[0].data(), src[1].data(), src[2].data(), src[3].data()}, out.data());
+    for (std::size_t k = 0; k < shapes.size(); ++k)
+        expectRowSums(appended[k].first, shapes[k].spans, out, appended[k].second);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(all.a.data()) % dk::CACHE_LINE, 0u);
+    for (dk::Banded::Block const& block : all.blocks)
+        EXPECT_EQ(block.first * sizeof(double) % dk::CACHE_LINE, 0u);
 }
 
 TEST(Coupled, PartsGiveTheWholeCircuitsSolution)
