@@ -9,13 +9,14 @@
 // The four-lane type stays inside this file; its ABI note does not concern callers.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-// The block runner dispatches at run time to an AVX2 clone: four lanes in one register, and no fused
-// multiply-add (the AVX-512 target would contract), so every clone gives the same bits. ThreadSanitizer's runtime
-// is not ready when the dispatch resolves, and clang refuses the vector type inside clones: both keep one version.
+// The block runner dispatches at run time to a clone for AVX2 with fused multiply-adds (four lanes in one
+// register, one rounding fewer per stage) or the baseline. Within one clone a row gives the same bits whether it
+// runs in a lane or alone. ThreadSanitizer's runtime is not ready when the dispatch resolves, and clang refuses
+// the vector type inside clones: both keep one version.
 #if defined(__SANITIZE_THREAD__) || defined(__clang__)
 #define TANK_CLONES
 #else
-#define TANK_CLONES __attribute__((target_clones("avx2", "default")))
+#define TANK_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 
 namespace springrev {
@@ -85,69 +86,125 @@ template <class T>
   std::memcpy(p, &v, sizeof v);
 }
 
-// One cascade step of the row (or rows, one per lane) at h, stage k at h[k · m] (m = 1 for a plain row). w(k) = h[k] - a · h[k + 1] comes
+// One cascade step of the plain row at h, stage k at h[k], four stages per step. w(k) = h[k] - a · h[k + 1] comes
 // from the row's old values, each read before its stage is overwritten: `old` carries h[k] across a step.
-template <class T>
-[[gnu::always_inline]] inline T stepRows(double* h, std::size_t m, std::int32_t n, double a, T v) noexcept {
+inline double stepRow(double* h, std::int32_t n, double a, double v) noexcept {
   double const a2 = a * a, a3 = a2 * a, a4 = a2 * a2;
-  T old = load<T>(h);
-  store(h, v);
+  double old = h[0];
+  h[0] = v;
   std::int32_t k = 0;
   for (; k + 4 <= n; k += 4) {
-    double* s = h + (static_cast<std::size_t>(k) + 1) * m;
-    T const o1 = load<T>(s), o2 = load<T>(s + m), o3 = load<T>(s + 2 * m), o4 = load<T>(s + 3 * m);
-    T const w0 = old - a * o1, w1 = o1 - a * o2, w2 = o2 - a * o3, w3 = o3 - a * o4;
-    T const v1 = a * v + w0;
-    T const v2 = a2 * v + (a * w0 + w1);
-    T const v3 = a3 * v + (a2 * w0 + (a * w1 + w2));
-    T const v4 = a4 * v + (a3 * w0 + (a2 * w1 + (a * w2 + w3)));
-    store(s, v1);
-    store(s + m, v2);
-    store(s + 2 * m, v3);
-    store(s + 3 * m, v4);
+    double* s = h + k + 1;
+    double const o1 = s[0], o2 = s[1], o3 = s[2], o4 = s[3];
+    double const w0 = old - a * o1, w1 = o1 - a * o2, w2 = o2 - a * o3, w3 = o3 - a * o4;
+    double const v1 = a * v + w0;
+    double const v2 = a2 * v + (a * w0 + w1);
+    double const v3 = a3 * v + (a2 * w0 + (a * w1 + w2));
+    double const v4 = a4 * v + (a3 * w0 + (a2 * w1 + (a * w2 + w3)));
+    s[0] = v1;
+    s[1] = v2;
+    s[2] = v3;
+    s[3] = v4;
     old = o4;
     v = v4;
   }
   for (; k < n; ++k) {
-    double* s = h + (static_cast<std::size_t>(k) + 1) * m;
-    T const o = load<T>(s);
+    double* s = h + k + 1;
+    double const o = *s;
     v = a * v + (old - a * o);
-    store(s, v);
+    *s = v;
     old = o;
   }
   return v;
 }
 
+// One row of the interleaved cascade at h (stage k at h[k · m]), stage after stage:
+// v(k+1) = a · v(k) + (x(k) - a · y(k)) from the row's old values. Inlined into each clone, which decides
+// whether the multiply-adds fuse; stageGroups does the same per lane.
+[[gnu::always_inline]] inline double stageRow(double* h, std::size_t m, std::int32_t n, double a, double v) noexcept {
+  double old = h[0];
+  h[0] = v;
+  for (std::int32_t k = 1; k <= n; ++k) {
+    double* const s = h + static_cast<std::size_t>(k) * m;
+    double const o = *s;
+    v = a * v + (old - a * o);
+    *s = v;
+    old = o;
+  }
+  return v;
+}
+
+// G groups of four neighbouring rows at h, inputs and outputs at v[0 .. 4 G), stage by stage across the groups:
+// G independent chains of multiply-adds, so the units never wait for the previous stage.
+template <int G>
+[[gnu::always_inline]] inline void stageGroups(double* h, std::size_t m, std::int32_t n, double a, double* v) noexcept {
+  Lanes4 x[G], old[G];
+  for (int g = 0; g < G; ++g) {
+    x[g] = load<Lanes4>(v + 4 * g);
+    old[g] = load<Lanes4>(h + 4 * g);
+    store(h + 4 * g, x[g]);
+  }
+  for (std::int32_t k = 1; k <= n; ++k) {
+    double* const s = h + static_cast<std::size_t>(k) * m;
+    for (int g = 0; g < G; ++g) {
+      Lanes4 const o = load<Lanes4>(s + 4 * g);
+      x[g] = a * x[g] + (old[g] - a * o);
+      store(s + 4 * g, x[g]);
+      old[g] = o;
+    }
+  }
+  for (int g = 0; g < G; ++g) store(v + 4 * g, x[g]);
+}
+
 }  // namespace
 
 double Cascade::process(double v) noexcept {
-  if (interleaved)
-    v = stepRows<double>(hist.data() + pos, static_cast<std::size_t>(stride), count, coef, v);
-  else
-    v = stepRows<double>(hist.data() + static_cast<std::size_t>(pos) * static_cast<std::size_t>(count + 1), 1, count, coef, v);
+  if (interleaved) {
+    processBlock(&v, 1);
+    return v;
+  }
+  v = stepRow(hist.data() + static_cast<std::size_t>(pos) * static_cast<std::size_t>(count + 1), count, coef, v);
   if (++pos == stretch) pos = 0;
   return v;
 }
 
+namespace {
+
+// Plain rows one sample after another, out of line: inlined into a clone, their arithmetic could fuse.
+[[gnu::noinline]] void processEach(Cascade& c, double* v, std::int32_t n) noexcept {
+  for (std::int32_t j = 0; j < n; ++j) v[j] = c.process(v[j]);
+}
+
+}  // namespace
+
 TANK_CLONES void Cascade::processBlock(double* v, std::int32_t n) noexcept {
   if (!interleaved) {
-    for (std::int32_t j = 0; j < n; ++j) v[j] = process(v[j]);
+    processEach(*this, v, n);
     return;
   }
   auto const m = static_cast<std::size_t>(stride);
   while (n > 0) {
     std::int32_t const run = std::min(n, stretch - pos);  // rows pos .. pos + run - 1, before the wrap
     double* h = hist.data() + pos;
+    // Groups of four rows: at the stretch's end the spare columns complete the last one.
+    std::int32_t const groups = pos + run == stretch ? (run + 3) / 4 : run / 4;
     std::int32_t j = 0;
-    for (; j + 4 <= run; j += 4) store(v + j, stepRows<Lanes4>(h + j, m, count, coef, load<Lanes4>(v + j)));
-    if (j < run && pos + run == stretch) {  // the last rows, with spare columns as the other lanes
-      double last[4] = {0, 0, 0, 0};
-      std::copy(v + j, v + run, last);
-      store(last, stepRows<Lanes4>(h + j, m, count, coef, load<Lanes4>(last)));
-      std::copy(last, last + (run - j), v + j);
-      j = run;
+    for (; groups - j / 4 > 3 || (groups - j / 4 == 3 && j + 12 <= run); j += 12)
+      stageGroups<3>(h + j, m, count, coef, v + j);
+    if (int const left = groups - j / 4; left > 0) {  // one to three groups, the last one perhaps with spare lanes
+      double lanes[12] = {};
+      std::int32_t const real = std::min(run - j, 4 * left);
+      std::copy(v + j, v + j + real, lanes);
+      if (left == 3)
+        stageGroups<3>(h + j, m, count, coef, lanes);
+      else if (left == 2)
+        stageGroups<2>(h + j, m, count, coef, lanes);
+      else
+        stageGroups<1>(h + j, m, count, coef, lanes);
+      std::copy(lanes, lanes + real, v + j);
+      j += real;
     }
-    for (; j < run; ++j) v[j] = stepRows<double>(h + j, m, count, coef, v[j]);
+    for (; j < run; ++j) v[j] = stageRow(h + j, m, count, coef, v[j]);
     pos += run;
     if (pos == stretch) pos = 0;
     v += run;

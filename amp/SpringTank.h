@@ -63,10 +63,12 @@ struct SAP {
 // one position. Stage k's input is stage k-1's output, so one history row per position holds the cascade's
 // input and every stage's output: hist[pos · (count + 1) + k], or, interleaved stage by stage for blocks,
 // hist[k · stride + pos]. Equivalent to a list of SAPs up to rounding. Per sample the chain
-// v(k+1) = a · v(k) + w(k), w(k) = x(k) - a · y(k) from the row's old values, is evaluated four stages per step
-// (v(k+4) = a^4 · v(k) + ...), which keeps the dependent path short. Up to `stretch` samples in a row only read
-// rows written before them, so processBlock runs them side by side, four lanes at a time, with the same
-// operations per sample as process: the results are bit-identical. The interleaved rows carry three spare
+// v(k+1) = a · v(k) + w(k), w(k) = x(k) - a · y(k) from the row's old values, is evaluated row by row four stages
+// per step (v(k+4) = a^4 · v(k) + ...), which keeps the dependent path short. Up to `stretch` samples in a row
+// only read rows written before them, so interleaved, processBlock runs them side by side instead, in groups of
+// four lanes taken stage by stage across up to three groups: the groups' chains are independent, so each stage
+// takes one step per group and the multiply-adds fuse where the machine has them. A row gives the same bits in a
+// lane as alone (process on an interleaved cascade is a block of one). The interleaved rows carry three spare
 // columns past the stretch, so that a block's last one to three samples also run as four lanes: the spare lanes
 // take zeros and stay zero.
 struct Cascade {
@@ -82,7 +84,7 @@ struct Cascade {
   void design(std::int32_t m, double a, std::int32_t n, bool interleave = false);
   std::size_t size() const noexcept { return static_cast<std::size_t>(count); }
   double process(double v) noexcept;
-  // v[0 .. n) in place, n <= stretch: the same as n calls of process.
+  // v[0 .. n) in place: the same as n calls of process (interleaved cascades only; others run process).
   void processBlock(double* v, std::int32_t n) noexcept;
 };
 

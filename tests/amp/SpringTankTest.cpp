@@ -48,17 +48,18 @@ TEST(SpringTank, DefaultsComeFromTheComponentTable) {
 
 // The cascade is a chain of stretched all-passes (a + z^-m) / (1 + a · z^-m).
 TEST(SpringTank, CascadeEqualsAChainOfStretchedAllPasses) {
-  for (int stages : {1, 4, 7, 100}) {  // the blocked and the remaining stages
-    Cascade c;
-    c.design(3, 0.6, stages);
-    std::vector<SAP> chain(std::size_t(stages), SAP(3, 0.6));
-    for (int n = 0; n < 400; ++n) {
-      double in = n == 0 ? 1.0 : (n % 7 == 0 ? -0.3 : 0.0);
-      double ref = in;
-      for (SAP& s : chain) ref = s.process(ref);
-      ASSERT_NEAR(c.process(in), ref, 1e-13) << stages << " stages, sample " << n;
+  for (bool interleaved : {false, true})
+    for (int stages : {1, 4, 7, 100}) {  // the blocked and the remaining stages
+      Cascade c;
+      c.design(3, 0.6, stages, interleaved);
+      std::vector<SAP> chain(std::size_t(stages), SAP(3, 0.6));
+      for (int n = 0; n < 400; ++n) {
+        double in = n == 0 ? 1.0 : (n % 7 == 0 ? -0.3 : 0.0);
+        double ref = in;
+        for (SAP& s : chain) ref = s.process(ref);
+        ASSERT_NEAR(c.process(in), ref, 1e-13) << stages << " stages, sample " << n << (interleaved ? ", interleaved" : "");
+      }
     }
-  }
   // An all-pass keeps the energy of an impulse once its tail has died away.
   Cascade one;
   one.design(2, -0.35, 1);
@@ -70,11 +71,12 @@ TEST(SpringTank, CascadeEqualsAChainOfStretchedAllPasses) {
   EXPECT_NEAR(e, 1.0, 1e-12);
 }
 
-// Blocks of any length up to the stretch, across the wrap of the rows, give the bits of sample-by-sample runs.
+// Blocks of any length up to the stretch, across the wrap of the rows, give the bits of sample-by-sample runs:
+// a row's arithmetic is the same in a lane and alone.
 TEST(SpringTank, CascadeBlocksEqualSampleBySampleBitForBit) {
   for (int stages : {3, 4, 100}) {
     Cascade rows, blocks;
-    rows.design(5, 0.6, stages);
+    rows.design(5, 0.6, stages, true);
     blocks.design(5, 0.6, stages, true);
     int n = 0;
     for (int round = 0; round < 60; ++round) {
@@ -89,10 +91,11 @@ TEST(SpringTank, CascadeBlocksEqualSampleBySampleBitForBit) {
   }
 }
 
-// The fast tank (low cascades in blocks, fastTanh, products by reciprocals) against the reference tank (every
-// sample, the library's tanh, quotients): the linear model to the bit, the nonlinear one to rounding (1e-11 of
-// the peak: the saturating feedback loops carry each sample's last-bit difference on); at 1x, 2x and 4x, and
-// with a read shortened to the newest sample, which must first run what is queued.
+// The fast tank (low cascades in blocks, stage by stage with fused multiply-adds where the machine has them,
+// fastTanh, products by reciprocals) against the reference tank (every sample, four stages per step, the
+// library's tanh, quotients): both models to rounding, 1e-9 of the peak (-180 dB: at full strength the saturating
+// feedback loops carry each sample's last-bit difference on); at 1x, 2x and 4x, and with a read shortened to the
+// newest sample, which must first run what is queued.
 TEST(SpringTank, FastArithmeticKeepsTheOutput) {
   Params shortRead = defaults();
   shortRead.delayDepthBase = 0.9;
@@ -114,17 +117,13 @@ TEST(SpringTank, FastArithmeticKeepsTheOutput) {
       double const i = 0.2 * std::sin(n * 2000.0 / c.fs) * std::exp(-4.0 * (n % int(c.fs / 4)) / c.fs);
       every.update(i);
       blocks.update(i);
-      if (c.strength == 0) {
-        ASSERT_EQ(every.tankOut, blocks.tankOut) << c.fs << " Hz, sample " << n;
-        ASSERT_EQ(every.backEmf, blocks.backEmf) << c.fs << " Hz, sample " << n;
-      }
       outPeak = std::max(outPeak, std::fabs(every.tankOut));
       emfPeak = std::max(emfPeak, std::fabs(every.backEmf));
       outWorst = std::max(outWorst, std::fabs(every.tankOut - blocks.tankOut));
       emfWorst = std::max(emfWorst, std::fabs(every.backEmf - blocks.backEmf));
     }
-    EXPECT_LE(outWorst, 1e-11 * outPeak) << "worst " << outWorst << " of " << outPeak << ", " << c.fs << " Hz, strength " << c.strength;
-    EXPECT_LE(emfWorst, 1e-11 * emfPeak) << "worst " << emfWorst << " of " << emfPeak << ", " << c.fs << " Hz, strength " << c.strength;
+    EXPECT_LE(outWorst, 1e-9 * outPeak) << "worst " << outWorst << " of " << outPeak << ", " << c.fs << " Hz, strength " << c.strength;
+    EXPECT_LE(emfWorst, 1e-9 * emfPeak) << "worst " << emfWorst << " of " << emfPeak << ", " << c.fs << " Hz, strength " << c.strength;
   }
 }
 
