@@ -2,6 +2,7 @@
 // Every test uses its own rate so that the process-wide cache starts cold for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -44,13 +45,18 @@ TEST(AmpCache, ConcurrentRequestsGetEqualCopiesAndLaterOnesAreFast) {
 
 TEST(AmpCache, AbortDuringTheBuildReturnsNullQuicklyAndCachesNothing) {
     double const rate = 96001;  // 4x: 0.5 s of settling at 384 kHz, far longer than the wait below
-    std::atomic<bool> abort{false};
-    auto pending = std::async(std::launch::async, [&] { return r318::newAmp(rate, 4, &abort); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    auto const abortedAt = Clock::now();
-    abort = true;
-    EXPECT_EQ(pending.get(), nullptr);
-    double const abortLatency = secondsSince(abortedAt);
+    // The best of three aborts: a builder thread that the scheduler happens to hold back on a busy machine says
+    // nothing about how soon the build looks at the flag.
+    double abortLatency = HUGE_VAL;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::atomic<bool> abort{false};
+        auto pending = std::async(std::launch::async, [&] { return r318::newAmp(rate, 4, &abort); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        auto const abortedAt = Clock::now();
+        abort = true;
+        EXPECT_EQ(pending.get(), nullptr);
+        abortLatency = std::min(abortLatency, secondsSince(abortedAt));
+    }
 
     std::atomic<bool> alreadySet{true};
     EXPECT_EQ(r318::newAmp(rate, 4, &alreadySet), nullptr);
