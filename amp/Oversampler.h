@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "amp/Dot.h"
+#include "dk/CacheAligned.h"
 
 namespace r318 {
 
@@ -17,10 +18,12 @@ public:
 
     int os = 1;
     int firLength = 0;             // L, 0 when os = 1
-    std::vector<double> fir;       // L-tap prototype low-pass, unit gain at DC
-    std::vector<double> poly;      // os × 32 interpolation taps, phase-major
-    std::vector<double> history;   // last 32 host samples, twice
-    std::vector<double> ring;      // last L oversampled outputs, twice
+    // On cache lines, so that the dot products' vector loads of the taps never straddle two.
+    using Taps = std::vector<double, dk::CacheAligned<double>>;
+    Taps fir;                      // L-tap prototype low-pass, unit gain at DC
+    Taps poly;                     // os × 32 interpolation taps, phase-major
+    Taps history;                  // last 32 host samples, twice
+    Taps ring;                     // last L oversampled outputs, twice
     int historyPos = 0;
     int ringPos = 0;
 
