@@ -66,7 +66,7 @@ struct Runner {
     // One sample: in holds nu inputs, out receives ny outputs. A system that did not compile (ready false)
     // gives zeros and adds 1 to failures, leaving the state alone.
     void step(double const* in, double* out) noexcept;
-    // The reactive branch voltage of state s in the last sample.
+    // The reactive branch voltage of state s in the last sample (for inspection: a winding group's allocates).
     double branchVoltage(int s) const;
     // Newton solve of group g; returns the largest residual magnitude found on entry.
     double solveGroup(int g) noexcept;
