@@ -36,40 +36,28 @@ template <typename V, int L, int H>
 }
 
 // One block of H vectors of type V (L lanes each) over its runs of the sources. Two accumulators per vector
-// take the columns in turn, halving the chain of dependent additions. Most runs are short, so a run costs no
-// loop set-up: whole chunks of eight columns, then the rest entered at its length (as in Duff's device), every
-// column at a fixed distance from the run's end. Every lane sums its row's products in the same order whatever
-// V and H are; the versions with fused multiply-adds round once per term instead of twice, so they differ from
-// the baseline version in the last bits only.
+// take each run's columns in turn, halving the chain of dependent additions. A plain loop per run: with the
+// blocks on cache lines it runs the short runs faster than entering each at its length did. Every lane sums its
+// row's products in the same order whatever V and H are; the versions with fused multiply-adds round once per
+// term instead of twice, so they differ from the baseline version in the last bits only.
 template <typename V, int L, int H>
 [[gnu::always_inline]] inline void applyBlock(double const* a, Banded::Run const* run, int runs,
-                                                       double const* const* src, double* dst) noexcept
+                                              double const* const* src, double* dst) noexcept
 {
     constexpr int W = L * H;
-    constexpr int CHUNK = 8;
     V even[H] = {};
     V odd[H] = {};
     for (Banded::Run const* const end = run + runs; run != end; ++run) {
-        int cols = run->count;
+        int const cols = run->count;
         double const* s = src[run->source] + run->first;
-        for (; cols > CHUNK; cols -= CHUNK, s += CHUNK, a += W * CHUNK)
-#pragma GCC unroll 8
-            for (int j = 0; j < CHUNK; j += 2) {
-                addColumn<V, L, H>(even, a + W * j, s[j]);
-                addColumn<V, L, H>(odd, a + W * (j + 1), s[j + 1]);
-            }
-        s += cols;
-        a += std::ptrdiff_t(W) * cols;
-        switch (cols) {   // from the run's first remaining column to its last
-        case 8: addColumn<V, L, H>(even, a - W * 8, s[-8]); [[fallthrough]];
-        case 7: addColumn<V, L, H>(odd, a - W * 7, s[-7]); [[fallthrough]];
-        case 6: addColumn<V, L, H>(even, a - W * 6, s[-6]); [[fallthrough]];
-        case 5: addColumn<V, L, H>(odd, a - W * 5, s[-5]); [[fallthrough]];
-        case 4: addColumn<V, L, H>(even, a - W * 4, s[-4]); [[fallthrough]];
-        case 3: addColumn<V, L, H>(odd, a - W * 3, s[-3]); [[fallthrough]];
-        case 2: addColumn<V, L, H>(even, a - W * 2, s[-2]); [[fallthrough]];
-        case 1: addColumn<V, L, H>(odd, a - W, s[-1]); break;
-        default: __builtin_unreachable();   // a run is never empty, and the chunks leave one to eight columns
+        int j = 0;
+        for (; j + 2 <= cols; j += 2, a += 2 * W) {
+            addColumn<V, L, H>(even, a, s[j]);
+            addColumn<V, L, H>(odd, a + W, s[j + 1]);
+        }
+        if (j < cols) {
+            addColumn<V, L, H>(even, a, s[j]);
+            a += W;
         }
     }
     for (int h = 0; h < H; ++h)

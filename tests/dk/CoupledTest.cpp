@@ -84,7 +84,7 @@ void inputsAt(int k, double* in)
 
 // The banded product against plain row sums, for heights that end on a whole block, a block of four and a
 // padded one, blocks grown to twelve and sixteen rows and neighbours that read different columns, and spans with
-// odd and even widths (longer than a chunk of eight) whose edge columns are zero. The wide versions fuse their
+// odd and even widths (up to twelve columns) whose edge columns are zero. The wide versions fuse their
 // multiply-adds, so the bound is on the rounding of a row's sum of magnitudes, not on the bits. Each shape alone,
 // and all of them appended to one product, whose blocks then start on cache lines with zeros in between.
 TEST(Banded, ProductMatchesRowSumsToRounding)
