@@ -200,18 +200,23 @@ void lusAny(int n, double const* lu, std::int32_t const* piv, double* b) noexcep
         lusImpl<0>(n, lu, piv, b);
 }
 
-bool gaussSolve(int m, double* A, double* x) noexcept
+namespace {
+
+// The specialised size where there is one, else the general loops.
+template <bool Reciprocal>
+bool gaussBySize(int m, double* A, double* x) noexcept
 {
     if (m <= 0)
         return true;
-    return m <= GAUSS_SPECIAL ? GAUSS_TABLE[m](m, A, x) : gaussImpl<0>(m, A, x);
+    if (m > GAUSS_SPECIAL)
+        return gaussImpl<0, Reciprocal>(m, A, x);
+    return Reciprocal ? GAUSS_RECIPROCAL_TABLE[m](m, A, x) : GAUSS_TABLE[m](m, A, x);
 }
 
-bool gaussSolveReciprocal(int m, double* A, double* x) noexcept
-{
-    if (m <= 0)
-        return true;
-    return m <= GAUSS_SPECIAL ? GAUSS_RECIPROCAL_TABLE[m](m, A, x) : gaussImpl<0, true>(m, A, x);
-}
+} // namespace
+
+bool gaussSolve(int m, double* A, double* x) noexcept { return gaussBySize<false>(m, A, x); }
+
+bool gaussSolveReciprocal(int m, double* A, double* x) noexcept { return gaussBySize<true>(m, A, x); }
 
 } // namespace dk

@@ -19,8 +19,11 @@ bool runChannelsOnHostPool(Plugin& p, float* const buf[2], int n) {
   job.frames = n;
   const bool ran = pool->request_exec(p.host, 2);
   job.buffer[0] = job.buffer[1] = nullptr;  // a task called outside the request finds nothing to run
-  for (std::exception_ptr& e : job.error)
-    if (e) std::rethrow_exception(std::exchange(e, nullptr));
+  // Both slots are emptied, so that a second task's error does not surface in a later block.
+  std::exception_ptr first = std::exchange(job.error[0], nullptr);
+  std::exception_ptr second = std::exchange(job.error[1], nullptr);
+  if (first) std::rethrow_exception(first);
+  if (second) std::rethrow_exception(second);
   return ran;
 }
 

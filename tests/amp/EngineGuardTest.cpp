@@ -138,7 +138,8 @@ TEST(EngineGuard, SettledOperatingPointAndResponseAgree) {
     ref.settle(0.5, nullptr);
     fast.settle(0.5, nullptr);
     for (std::size_t q = 0; q < ref.runner.v.size(); ++q) EXPECT_NEAR(fast.runner.v[q], ref.runner.v[q], 1e-3) << q;
-    for (int k = 0; k < ref.runner.sys.nx; ++k) EXPECT_NEAR(fast.runner.branchVoltage(k), ref.runner.branchVoltage(k), 1e-3) << k;
+    for (int k = 0; k < ref.runner.sys.nx; ++k)
+        EXPECT_NEAR(fast.runner.branchVoltage(k), ref.runner.branchVoltage(k), 1e-3) << k;
     EXPECT_NEAR(fast.drainRef, ref.drainRef, 1e-3);
     for (double f : {40.0, 200.0, 1000.0, 5000.0, 15000.0})
         for (char const* node : {"g", "a1", "X", "D", "v2"})

@@ -57,7 +57,8 @@ TEST(SpringTank, CascadeEqualsAChainOfStretchedAllPasses) {
         double in = n == 0 ? 1.0 : (n % 7 == 0 ? -0.3 : 0.0);
         double ref = in;
         for (SAP& s : chain) ref = s.process(ref);
-        ASSERT_NEAR(c.process(in), ref, 1e-13) << stages << " stages, sample " << n << (interleaved ? ", interleaved" : "");
+        ASSERT_NEAR(c.process(in), ref, 1e-13)
+            << stages << " stages, sample " << n << (interleaved ? ", interleaved" : "");
       }
     }
   // An all-pass keeps the energy of an impulse once its tail has died away.
@@ -122,8 +123,10 @@ TEST(SpringTank, FastArithmeticKeepsTheOutput) {
       outWorst = std::max(outWorst, std::fabs(every.tankOut - blocks.tankOut));
       emfWorst = std::max(emfWorst, std::fabs(every.backEmf - blocks.backEmf));
     }
-    EXPECT_LE(outWorst, 1e-9 * outPeak) << "worst " << outWorst << " of " << outPeak << ", " << c.fs << " Hz, strength " << c.strength;
-    EXPECT_LE(emfWorst, 1e-9 * emfPeak) << "worst " << emfWorst << " of " << emfPeak << ", " << c.fs << " Hz, strength " << c.strength;
+    EXPECT_LE(outWorst, 1e-9 * outPeak)
+        << "worst " << outWorst << " of " << outPeak << ", " << c.fs << " Hz, strength " << c.strength;
+    EXPECT_LE(emfWorst, 1e-9 * emfPeak)
+        << "worst " << emfWorst << " of " << emfPeak << ", " << c.fs << " Hz, strength " << c.strength;
   }
 }
 

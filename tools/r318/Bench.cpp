@@ -3,9 +3,9 @@
 // second of processing) and the CPU share of one core that real-time playback would take. The real-time factor
 // is given twice: from the CPU time of the process's threads, which a busy shared machine does not distort, and
 // from the wall clock, which includes any time a thread waited for a core. The host lends the plug-in worker
-// threads, as a DAW does: a stereo bus with different channels may then take less wall-clock time than CPU time. With --against, a second module (such as the
-// reference-engine twin the build makes beside the plug-in) is timed row by row in the same run, and the ratio
-// of the two CPU times is printed.
+// threads, as a DAW does: a stereo bus with different channels may then take less wall-clock time than CPU
+// time. With --against, a second module (such as the reference-engine twin the build makes beside the plug-in)
+// is timed row by row in the same run, and the ratio of the two CPU times is printed.
 #include <time.h>
 
 #include <chrono>
@@ -36,7 +36,7 @@ struct Row {
 };
 
 struct Figures {
-  double realTimeCpu = 0;   // audio seconds per second of the thread's CPU time
+  double realTimeCpu = 0;   // audio seconds per second of the process's CPU time
   double realTimeWall = 0;  // audio seconds per wall-clock second
   double cpuPercent = 0;    // CPU time per audio second, in percent of one core
 };
