@@ -19,11 +19,13 @@ struct QuietSet {
     std::vector<std::int32_t> portsFrom;    // scratch: group g's ports are activePorts[portsFrom[g] .. portsFrom[g + 1])
     std::vector<std::int32_t> devsFrom;     // scratch: its devices and blocks likewise
     struct Quiet {
-        std::int32_t dev = 0, firstPort = 0, ports = 0;
+        std::int32_t dev = 0, firstPort = 0;
         double low = 0, high = 0;
     };
     std::vector<Quiet> quietDevs;           // scratch: the quiet devices, the first quietCount entries
     std::int32_t quietCount = 0;
+    std::vector<std::int32_t> quietPorts;   // scratch: their ports, the first quietPortCount entries
+    std::int32_t quietPortCount = 0;
     bool listed = false;                    // the lists above follow quiet
 
     // True when v (device k's first port voltage) lies inside its quiet interval; false for NaN.

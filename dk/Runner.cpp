@@ -122,6 +122,8 @@ void Runner::set(Sys const& s)
     quietSet.devsFrom.assign(std::size_t(G) + 1, 0);
     quietSet.quietDevs.assign(devs.size(), QuietSet::Quiet{});
     quietSet.quietCount = 0;
+    quietSet.quietPorts.assign(np, 0);
+    quietSet.quietPortCount = 0;
     quietSet.listed = false;
 }
 

@@ -106,6 +106,7 @@ struct Runner {
     double solveGroupFast(int g) noexcept;
     void listActive() noexcept;
     bool settleQuiet() noexcept;
+    void takePredicted() noexcept;   // v = pred on the quiet devices' ports
     void wakeDevice(int k) noexcept;
 };
 

@@ -20,8 +20,10 @@ void Runner::wakeDevice(int k) noexcept
 {
     Dev const& dv = devs[std::size_t(k)];
     std::int32_t ports[16];
-    for (int t = 0; t < dv.nPorts; ++t)
+    for (int t = 0; t < dv.nPorts; ++t) {
         ports[t] = dv.firstPort + t;
+        v[std::size_t(ports[t])] = pred[std::size_t(ports[t])];
+    }
     std::int32_t const one = k;
     quietSet.quiet[std::size_t(k)] = 0;
     quietSet.listed = false;
@@ -84,13 +86,16 @@ void Runner::listActive() noexcept
     }
     qs.portsFrom[std::size_t(stageGroups)] = m;
     qs.devsFrom[std::size_t(stageGroups)] = nd;
-    int n = 0;
+    int n = 0, ports = 0;
     for (std::int32_t const k : liveDevs)
         if (qs.quiet[std::size_t(k)]) {
             Dev const& dv = devs[std::size_t(k)];
-            qs.quietDevs[std::size_t(n++)] = {k, dv.firstPort, dv.nPorts, qs.low[std::size_t(k)], qs.high[std::size_t(k)]};
+            qs.quietDevs[std::size_t(n++)] = {k, dv.firstPort, qs.low[std::size_t(k)], qs.high[std::size_t(k)]};
+            for (int t = 0; t < dv.nPorts; ++t)
+                qs.quietPorts[std::size_t(ports++)] = dv.firstPort + t;
         }
     qs.quietCount = n;
+    qs.quietPortCount = ports;
     qs.listed = true;
 }
 
@@ -108,20 +113,16 @@ double Runner::solveGroupFast(int g) noexcept
 }
 
 // Quiet devices carry no current, so the other devices' solution is the whole circuit's; their ports simply take
-// the voltage the rest of the circuit gives them (v = pred). False when one of them left its quiet zone: it is
-// evaluated again, which moves pred, the lists are made again, and the sweeps must go on.
+// the voltage the rest of the circuit gives them (v = pred, written once the sweeps are done). False when one of
+// them left its quiet zone: it is evaluated again, which moves pred, the lists are made again, and the sweeps
+// must go on.
 bool Runner::settleQuiet() noexcept
 {
     bool still = true;
-    double* vs = v.data();
     double const* ps = pred.data();
     for (int n = 0; n < quietSet.quietCount; ++n) {
         QuietSet::Quiet const& q = quietSet.quietDevs[std::size_t(n)];
-        if (q.ports == 1)  // the usual quiet device, a clamp: one value, without a loop's set-up
-            vs[q.firstPort] = ps[q.firstPort];
-        else
-            std::copy(ps + q.firstPort, ps + q.firstPort + std::max(q.ports, 0), vs + q.firstPort);
-        double const first = vs[q.firstPort];
+        double const first = ps[q.firstPort];
         if (!(first > q.low && first < q.high)) {
             wakeDevice(q.dev);
             still = false;
@@ -130,6 +131,13 @@ bool Runner::settleQuiet() noexcept
     if (!still)
         listActive();
     return still;
+}
+
+void Runner::takePredicted() noexcept
+{
+    std::int32_t const* qp = quietSet.quietPorts.data();
+    for (int n = 0; n < quietSet.quietPortCount; ++n)
+        v[std::size_t(qp[n])] = pred[std::size_t(qp[n])];
 }
 
 void Runner::stepFast(double const* in, double* out) noexcept
@@ -143,18 +151,17 @@ void Runner::stepFast(double const* in, double* out) noexcept
         vPrev[q] = t;
     }
     // pred = p + Hpi i, where only the devices that are not quiet carry current.
+    if (!quietSet.listed)
+        listActive();
     std::copy(p.begin(), p.end(), pred.begin());
-    for (std::int32_t const k : liveDevs) {
-        if (quietSet.quiet[std::size_t(k)])
-            continue;
+    int const active = quietSet.devsFrom[std::size_t(stageGroups)];
+    for (int n = 0; n < active; ++n) {
+        std::int32_t const k = quietSet.activeDevs[std::size_t(n)];
         evalDevice(k);
         Dev const& dv = devs[std::size_t(k)];
         for (int t = 0; t < dv.nPorts; ++t)
             addScaled(sys.HpiT.row(dv.firstPort + t), i[std::size_t(dv.firstPort + t)], pred.data(), np);
     }
-
-    if (!quietSet.listed)
-        listActive();
     iterations = 0;
     bool converged = false;
     int const sweeps = std::max(maxSweeps, 0);
@@ -168,14 +175,17 @@ void Runner::stepFast(double const* in, double* out) noexcept
         if (converged)
             lastIterations = s;
     }
+    takePredicted();
     if (converged) {
         // A device whose final voltage lies in its quiet zone was just evaluated there to exactly zero current
         // and Jacobian: it need not be evaluated again while it stays there.
-        for (std::int32_t const k : liveDevs)
-            if (!quietSet.quiet[std::size_t(k)] && quietSet.holds(std::size_t(k), v[devs[std::size_t(k)].firstPort])) {
-                quietSet.quiet[std::size_t(k)] = 1;
+        for (int n = 0; n < active; ++n) {
+            std::size_t const k = std::size_t(quietSet.activeDevs[std::size_t(n)]);
+            if (quietSet.holds(k, v[devs[k].firstPort])) {
+                quietSet.quiet[k] = 1;
                 quietSet.listed = false;
             }
+        }
     } else {
         std::fill(quietSet.quiet.begin(), quietSet.quiet.end(), 0);
         quietSet.listed = false;
