@@ -25,6 +25,11 @@ bool gaussSolve(int m, double* A, double* x) noexcept;
 // half the divisions, results within rounding of gaussSolve's.
 bool gaussSolveReciprocal(int m, double* A, double* x) noexcept;
 
+// x <- A^-1 * x for m <= 3 from the adjugate: one division and no pivot search, so no branch on the data; a
+// Newton step needs no more accuracy than that, as the next iteration corrects it. Rejects a determinant below
+// PIVOT_MIN in magnitude. Larger m go to gaussSolveReciprocal, which destroys A (m x m, row-major).
+bool adjugateSolve(int m, double* A, double* x) noexcept;
+
 // The general loops, without size specialisation. Same arithmetic as the functions above, bit for bit;
 // exposed so that the specialised code can be checked against them.
 bool luGeneral(int n, double* a, std::int32_t* piv) noexcept;

@@ -48,7 +48,7 @@ double Runner::newton(int m, std::int32_t const* P, Blk const* B, std::int32_t c
         for (int j = 0; j < m; ++j)
             d[j] = -resid[j];
         buildJ(P, m, B, nd, J.data());
-        if (!gaussSolveReciprocal(m, J.data(), d.data())) {
+        if (!adjugateSolve(m, J.data(), d.data())) {
             ++failures;
             return e0;
         }

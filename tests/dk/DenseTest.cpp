@@ -77,6 +77,12 @@ TEST(Singular, ExactlyZeroLastPivotFailsEverywhere)
     EXPECT_FALSE(dk::gaussSolve(1, one, x1));
     double g2[4] = {1, 1, 1, 1};
     EXPECT_FALSE(dk::gaussSolveReciprocal(2, g2, x));
+    // The adjugate's determinant: zero for each of its sizes (rank one), and for 3 x 3 with no zero entry.
+    double s1[1] = {0.0}, s2[4] = {2, 4, 1, 2}, s3[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    double y[3] = {1, 2, 3};
+    EXPECT_FALSE(dk::adjugateSolve(1, s1, y));
+    EXPECT_FALSE(dk::adjugateSolve(2, s2, y));
+    EXPECT_FALSE(dk::adjugateSolve(3, s3, y));
 }
 
 TEST(ZeroMultiplier, LeavesTheRowBitForBitUnchanged)
@@ -125,11 +131,16 @@ TEST(Specialised, AgreeWithGeneralLoopsBitForBit)
         for (int k = 0; k < n; ++k)
             EXPECT_NEAR(x1[std::size_t(k)], b1[std::size_t(k)], 1e-9) << n;
 
-        // Multiplying by the pivots' reciprocals: the same solution within rounding.
-        auto g3 = a, x3 = b;
+        // Multiplying by the pivots' reciprocals, and the adjugate (sizes 1 to 3, larger ones go to the
+        // former): the same solution within rounding.
+        auto g3 = a, x3 = b, g4 = a, x4 = b;
         ASSERT_TRUE(dk::gaussSolveReciprocal(n, g3.data(), x3.data())) << n;
-        for (int k = 0; k < n; ++k)
-            EXPECT_NEAR(x3[std::size_t(k)], x1[std::size_t(k)], 1e-12 * (1 + std::fabs(x1[std::size_t(k)]))) << n;
+        ASSERT_TRUE(dk::adjugateSolve(n, g4.data(), x4.data())) << n;
+        for (int k = 0; k < n; ++k) {
+            double const bound = 1e-12 * (1 + std::fabs(x1[std::size_t(k)]));
+            EXPECT_NEAR(x3[std::size_t(k)], x1[std::size_t(k)], bound) << n;
+            EXPECT_NEAR(x4[std::size_t(k)], x1[std::size_t(k)], bound) << n;
+        }
     }
 }
 
