@@ -178,7 +178,22 @@ void Banded::append(Mat const& m, Spans const& spans)
 
 void Banded::apply(Sources const& src, double* dst) const noexcept
 {
-    applyBanded(*this, src.data(), dst);
+    if (kernel != nullptr)
+        kernel(*this, src.data(), dst);
+    else
+        applyBanded(*this, src.data(), dst);
+}
+
+void Coupled::attach(std::vector<ShapedKernel> const& kernels) noexcept
+{
+    for (Banded* m : {&pre, &DQ, &Q, &post}) {
+        m->kernel = nullptr;
+        for (ShapedKernel const& k : kernels)
+            if (k.fits(*m)) {
+                m->kernel = k.kernel;
+                break;
+            }
+    }
 }
 
 void Coupled::fit(Scratch& s) const

@@ -55,6 +55,9 @@ struct Banded {
     // rows. Columns are 4, 8, 12 or 16 values, so no vector load of a column straddles two lines.
     std::vector<double, CacheAligned<double>> a;
     std::int32_t height = 0;     // rows of all blocks
+    // A product specialised to this matrix's shape (BandedShape.h), or null for the general loops.
+    using Kernel = void (*)(Banded const&, double const* const*, double*) noexcept;
+    Kernel kernel = nullptr;
 
     // Appends the rows of m, whose columns are the spans' entries one span after another, padded with zero rows
     // to a whole block.
@@ -62,6 +65,12 @@ struct Banded {
     int rows() const noexcept { return height; }
     // dst[0 .. rows) = A src; every row sums its products in column order.
     void apply(Sources const& src, double* dst) const noexcept;
+};
+
+// A kernel for the banded matrices that fit its shape.
+struct ShapedKernel {
+    bool (*fits)(Banded const&) noexcept = nullptr;
+    Banded::Kernel kernel = nullptr;
 };
 
 // Single values copied from one vector into another: dst[to[k]] = src[from[k]].
@@ -104,6 +113,8 @@ struct Coupled {
     Route postX, postY;                  // post's rows out to x' and y
 
     bool empty() const noexcept { return parts == 0; }
+    // Each product takes the first of these kernels that fits it; the others keep the general loops.
+    void attach(std::vector<ShapedKernel> const& kernels) noexcept;
     // Sizes s for this system.
     void fit(Scratch& s) const;
     // p (np) from the states x and the inputs u; keeps w0 in s for finish.

@@ -427,6 +427,7 @@ Sys CoupledCompiler::compile(Net const& net, Partition const& partition, double 
     }
     cp.DQ.append(DQ, {Banded::Span{0, nw}});
     sys.finish();
+    cp.attach(kernels);
     sys.coupled = std::move(cp);
     sys.ready = true;
     return sys;
