@@ -100,6 +100,8 @@ struct Runner {
     void buildJ(std::int32_t const* P, int m, Blk const* B, int nb, double* A) const noexcept;
     void updateCurrentsOf(std::int32_t const* P, int m, std::int32_t const* D, int nd) noexcept;
     double newton(int m, std::int32_t const* P, Blk const* B, std::int32_t const* D, int nd) noexcept;
+    template <int M>
+    double newtonSized(int mRun, std::int32_t const* P, Blk const* B, std::int32_t const* D, int nd) noexcept;
 
     // Pieces of the fast engine (RunnerFast.cpp).
     void stepFast(double const* in, double* out) noexcept;

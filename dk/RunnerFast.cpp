@@ -6,6 +6,7 @@
 // exactly. Allocates nothing.
 #include "dk/Runner.h"
 
+#include "dk/Adjugate.h"
 #include "dk/Dense.h"
 #include "dk/NewtonResidual.h"
 #include "dk/ScaledAdd.h"
@@ -31,9 +32,23 @@ void Runner::wakeDevice(int k) noexcept
 }
 
 // Undamped Newton over ports P (m of them) of devices D (nd), as the reference engine's Newton mode; returns
-// the largest residual found on entry.
+// the largest residual found on entry. Groups of up to three ports have their size fixed when built: loops of
+// known length take no branch whose outcome depends on the group solved before.
 double Runner::newton(int m, std::int32_t const* P, Blk const* B, std::int32_t const* D, int nd) noexcept
 {
+    switch (m) {
+    case 1: return newtonSized<1>(1, P, B, D, nd);
+    case 2: return newtonSized<2>(2, P, B, D, nd);
+    case 3: return newtonSized<3>(3, P, B, D, nd);
+    default: return newtonSized<0>(m, P, B, D, nd);
+    }
+}
+
+// M > 0: m = M.
+template <int M>
+double Runner::newtonSized(int mRun, std::int32_t const* P, Blk const* B, std::int32_t const* D, int nd) noexcept
+{
+    int const m = M > 0 ? M : mRun;
     double e0 = 0.0;
     for (int k = 0;; ) {
         double const e = newtonResidual(m, P, v.data(), pred.data(), resid.data());
@@ -48,7 +63,12 @@ double Runner::newton(int m, std::int32_t const* P, Blk const* B, std::int32_t c
         for (int j = 0; j < m; ++j)
             d[j] = -resid[j];
         buildJ(P, m, B, nd, J.data());
-        if (!adjugateSolve(m, J.data(), d.data())) {
+        bool solved;
+        if constexpr (M > 0)
+            solved = adjugate<M>(J.data(), d.data());
+        else
+            solved = adjugateSolve(m, J.data(), d.data());
+        if (!solved) {
             ++failures;
             return e0;
         }
