@@ -9,9 +9,10 @@ namespace {
 
 }  // namespace
 
-std::vector<dk::ShapedKernel> productKernels() {
-  return {dk::shape::shapedKernel<PreShape>(), dk::shape::shapedKernel<DQShape>(),
-          dk::shape::shapedKernel<QShape>(), dk::shape::shapedKernel<PostShape>()};
+dk::ShapedKernels productKernels() {
+  using namespace dk::shape;
+  return {{shapedProduct<PreShape>(), shapedProduct<DQShape>(), shapedProduct<QShape>(), shapedProduct<PostShape>()},
+          {shapedRoute(PrePMoves{}), shapedRoute(PreWMoves{}), shapedRoute(PostXMoves{}), shapedRoute(PostYMoves{})}};
 }
 
 }  // namespace r318

@@ -1,12 +1,10 @@
 #pragma once
-// The fast engine's products specialised to the shapes of this circuit's banded matrices (dk/BandedShape.h).
+// The fast engine's products and routes specialised to the shapes of this circuit's (dk/BandedShape.h).
 #include "dk/Coupled.h"
-
-#include <vector>
 
 namespace r318 {
 
 // For the compiler to attach wherever a product fits; a circuit of another shape keeps the general loops.
-std::vector<dk::ShapedKernel> productKernels();
+dk::ShapedKernels productKernels();
 
 }  // namespace r318

@@ -1,9 +1,10 @@
 #pragma once
-// Banded products whose shape (block widths and runs) is known when the program is built: every block and run
-// unrolled, so that the product takes no branch at all, where the general loops lose time at the end of each of
-// their short runs. The arithmetic is applyBanded's, term for term and in the same order (two accumulators taking
-// each run's columns in turn), and the version for a machine is the one applyBanded would take there, so both
-// give the same bits. A file that instantiates these must be built as Coupled.cpp is (multiply-adds contracted).
+// Banded products and routes whose shape (block widths and runs; runs of copies) is known when the program is
+// built: every block, run and copy unrolled, so that they take no branch at all, where the general loops lose
+// time at the end of each of their short runs. A product's arithmetic is applyBanded's, term for term and in the
+// same order (two accumulators taking each run's columns in turn), and the version for a machine is the one
+// applyBanded would take there, so both give the same bits. A file that instantiates the products must be built
+// as Coupled.cpp is (multiply-adds contracted).
 #include "dk/Coupled.h"
 #include "dk/Lanes.h"
 
@@ -161,9 +162,48 @@ Banded::Kernel kernelFor() noexcept
 
 // Shape S's kernel, offered to the compiler for every product of that shape.
 template <class S>
-ShapedKernel shapedKernel() noexcept
+ShapedKernels::Product shapedProduct() noexcept
 {
     return {[](Banded const& m) noexcept { return matches(S{}, m); }, kernelFor<S>()};
+}
+
+// A route's shape: its copies grouped into runs of consecutive entries, Count values from From on to To on.
+template <int From, int To, int Count>
+struct Copy {
+    static constexpr int from = From, to = To, count = Count;
+};
+
+template <class... Copies>
+struct Moves {};
+
+template <class... Copies>
+void move(double const* __restrict src, double* __restrict dst) noexcept
+{
+    [[maybe_unused]] auto copy = [&]<class C>(C) {
+        for (int j = 0; j < C::count; ++j)
+            dst[C::to + j] = src[C::from + j];
+    };
+    (copy(Copies{}), ...);
+}
+
+// True when r's copies form exactly these runs, in this order.
+template <class... Copies>
+bool matches(Moves<Copies...>, Route const& r) noexcept
+{
+    std::size_t k = 0;
+    bool same = true;
+    [[maybe_unused]] auto run = [&]<class C>(C) {
+        for (int j = 0; j < C::count && same; ++j, ++k)
+            same = k < r.from.size() && r.from[k] == C::from + j && r.to[k] == C::to + j;
+    };
+    (run(Copies{}), ...);
+    return same && k == r.from.size();
+}
+
+template <class... Copies>
+ShapedKernels::Moves shapedRoute(Moves<Copies...>) noexcept
+{
+    return {[](Route const& r) noexcept { return matches(Moves<Copies...>{}, r); }, &move<Copies...>};
 }
 
 } // namespace dk::shape

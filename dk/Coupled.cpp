@@ -184,16 +184,27 @@ void Banded::apply(Sources const& src, double* dst) const noexcept
         applyBanded(*this, src.data(), dst);
 }
 
-void Coupled::attach(std::vector<ShapedKernel> const& kernels) noexcept
+namespace {
+
+template <class Target, class Offers>
+void attachFirst(Target& target, Offers const& offers) noexcept
 {
-    for (Banded* m : {&pre, &DQ, &Q, &post}) {
-        m->kernel = nullptr;
-        for (ShapedKernel const& k : kernels)
-            if (k.fits(*m)) {
-                m->kernel = k.kernel;
-                break;
-            }
-    }
+    target.kernel = nullptr;
+    for (auto const& k : offers)
+        if (k.fits(target)) {
+            target.kernel = k.kernel;
+            return;
+        }
+}
+
+} // namespace
+
+void Coupled::attach(ShapedKernels const& kernels) noexcept
+{
+    for (Banded* m : {&pre, &DQ, &Q, &post})
+        attachFirst(*m, kernels.products);
+    for (Route* r : {&preP, &preW, &postX, &postY})
+        attachFirst(*r, kernels.routes);
 }
 
 void Coupled::fit(Scratch& s) const

@@ -67,15 +67,12 @@ struct Banded {
     void apply(Sources const& src, double* dst) const noexcept;
 };
 
-// A kernel for the banded matrices that fit its shape.
-struct ShapedKernel {
-    bool (*fits)(Banded const&) noexcept = nullptr;
-    Banded::Kernel kernel = nullptr;
-};
-
 // Single values copied from one vector into another: dst[to[k]] = src[from[k]].
 struct Route {
     std::vector<std::int32_t> from, to;
+    // The copies specialised to this route's shape (BandedShape.h), or null for the loop.
+    using Kernel = void (*)(double const* src, double* dst) noexcept;
+    Kernel kernel = nullptr;
 
     void add(std::int32_t f, std::int32_t t)
     {
@@ -84,12 +81,30 @@ struct Route {
     }
     void run(double const* src, double* dst) const noexcept
     {
+        if (kernel != nullptr) {
+            kernel(src, dst);
+            return;
+        }
         std::int32_t const* f = from.data();
         std::int32_t const* t = to.data();
         std::size_t const n = from.size();
         for (std::size_t k = 0; k < n; ++k)
             dst[t[k]] = src[f[k]];
     }
+};
+
+// Kernels for the products and routes that fit their shapes; each takes the first that fits it.
+struct ShapedKernels {
+    struct Product {
+        bool (*fits)(Banded const&) noexcept = nullptr;
+        Banded::Kernel kernel = nullptr;
+    };
+    struct Moves {
+        bool (*fits)(Route const&) noexcept = nullptr;
+        Route::Kernel kernel = nullptr;
+    };
+    std::vector<Product> products;
+    std::vector<Moves> routes;
 };
 
 struct Coupled {
@@ -113,8 +128,8 @@ struct Coupled {
     Route postX, postY;                  // post's rows out to x' and y
 
     bool empty() const noexcept { return parts == 0; }
-    // Each product takes the first of these kernels that fits it; the others keep the general loops.
-    void attach(std::vector<ShapedKernel> const& kernels) noexcept;
+    // Each product and route takes the first of these kernels that fits it; the others keep the general loops.
+    void attach(ShapedKernels const& kernels) noexcept;
     // Sizes s for this system.
     void fit(Scratch& s) const;
     // p (np) from the states x and the inputs u; keeps w0 in s for finish.

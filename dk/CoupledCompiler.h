@@ -14,7 +14,7 @@ namespace dk {
 
 struct CoupledCompiler {
     std::vector<Compiler> parts;
-    std::vector<ShapedKernel> kernels;   // specialised products the compiled system takes where they fit
+    ShapedKernels kernels;   // specialised products and routes the compiled system takes where they fit
 
     // A system with ready false when the partition does not cover net, an output's nodes meet in no part, a
     // part's nodal matrix or the interface system is singular.

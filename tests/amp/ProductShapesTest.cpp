@@ -1,5 +1,6 @@
-// The fast engine's products unrolled for the amplifier's circuit: every product must still fit its unrolled
-// kernel (a changed circuit needs amp/ProductShapes.inc written again) and give the general loops' bits.
+// The fast engine's products and routes unrolled for the amplifier's circuit: every one must still fit its
+// unrolled kernel (a changed circuit needs amp/ProductShapes.inc written again), and the products must give the
+// general loops' bits.
 #include "amp/Core.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@ TEST(ProductShapes, EveryProductOfTheCircuitRunsUnrolledAtEveryRateAndChannel)
             ASSERT_FALSE(c.empty());
             for (dk::Banded const* m : {&c.pre, &c.DQ, &c.Q, &c.post})
                 EXPECT_NE(m->kernel, nullptr) << REGENERATE << " (" << os << "x, channel " << (channelB ? "B" : "A") << ")";
+            for (dk::Route const* r : {&c.preP, &c.preW, &c.postX, &c.postY})
+                EXPECT_NE(r->kernel, nullptr) << REGENERATE << " (" << os << "x, channel " << (channelB ? "B" : "A") << ")";
         }
 }
 

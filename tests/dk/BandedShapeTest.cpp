@@ -1,11 +1,12 @@
-// Banded products unrolled for a shape known when the program is built: they must give the general loops' bits
-// and be taken only by products of exactly their shape.
+// Banded products and routes unrolled for a shape known when the program is built: they must give the general
+// loops' results (the products' bits) and be taken only by products and routes of exactly their shape.
 #include "dk/BandedShape.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,13 +59,47 @@ TEST(BandedShape, OnlyAProductOfExactlyItsShapeTakesTheKernel)
     c.pre = b;
     c.post = b;
     c.post.blocks.pop_back();   // now one block: OneBlock's shape
-    c.attach({dk::shape::shapedKernel<OtherRun>(), dk::shape::shapedKernel<TwoBlocks>(),
-              dk::shape::shapedKernel<OneBlock>()});
+    c.attach({{dk::shape::shapedProduct<OtherRun>(), dk::shape::shapedProduct<TwoBlocks>(),
+               dk::shape::shapedProduct<OneBlock>()},
+              {}});
     EXPECT_EQ(c.pre.kernel, dk::shape::kernelFor<TwoBlocks>());
     EXPECT_EQ(c.post.kernel, dk::shape::kernelFor<OneBlock>());
     EXPECT_EQ(c.Q.kernel, nullptr);   // empty: nothing fits
     c.attach({});
     EXPECT_EQ(c.pre.kernel, nullptr);
+}
+
+using dk::shape::Copy;
+using dk::shape::Moves;
+
+// Rows 0-1 to 5-6, row 2 to 0, rows 4-6 to 1-3: three runs.
+dk::Route threeRuns()
+{
+    dk::Route r;
+    for (auto [f, t] : {std::pair{0, 5}, {1, 6}, {2, 0}, {4, 1}, {5, 2}, {6, 3}})
+        r.add(f, t);
+    return r;
+}
+
+TEST(RouteShape, OnlyARouteOfExactlyItsRunsTakesTheCopiesAndTheyMoveWhatTheLoopMoves)
+{
+    using Three = Moves<Copy<0, 5, 2>, Copy<2, 0, 1>, Copy<4, 1, 3>>;
+    dk::Route r = threeRuns();
+    EXPECT_TRUE(matches(Three{}, r));
+    EXPECT_FALSE((matches(Moves<Copy<0, 5, 2>, Copy<2, 0, 1>, Copy<4, 1, 2>>{}, r)));   // one copy short
+    EXPECT_FALSE((matches(Moves<Copy<0, 5, 2>, Copy<2, 0, 1>, Copy<4, 1, 4>>{}, r)));   // one copy over
+    EXPECT_FALSE((matches(Moves<Copy<0, 5, 2>, Copy<2, 0, 1>, Copy<4, 2, 3>>{}, r)));   // to elsewhere
+
+    double const src[7] = {10, 11, 12, 13, 14, 15, 16};
+    double loop[7] = {}, copies[7] = {};
+    r.run(src, loop);
+    dk::Coupled c;
+    c.postX = r;
+    c.attach({{}, {dk::shape::shapedRoute(Three{})}});
+    ASSERT_NE(c.postX.kernel, nullptr);
+    EXPECT_EQ(c.preP.kernel, nullptr);   // an empty route: no copies of Three's
+    c.postX.run(src, copies);
+    EXPECT_EQ(0, std::memcmp(loop, copies, sizeof loop));
 }
 
 } // namespace

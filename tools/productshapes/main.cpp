@@ -1,8 +1,10 @@
 // Prints amp/ProductShapes.inc: the block widths and runs of the four banded products of the amplifier's circuit
-// as the fast engine compiles it, as types for dk/BandedShape.h. Their shape follows from the circuit's
+// as the fast engine compiles it, and the runs of the routes that carry their rows out, as types for
+// dk/BandedShape.h. Their shape follows from the circuit's
 // topology alone (every setting and rate gives the same), so one compile at the default setting serves.
 #include "amp/Core.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -23,6 +25,20 @@ void printShape(char const* name, dk::Banded const& m)
     std::printf(">;\n");
 }
 
+void printMoves(char const* name, dk::Route const& r)
+{
+    std::printf("using %s = dk::shape::Moves<", name);
+    for (std::size_t k = 0; k < r.from.size();) {
+        std::size_t n = 1;
+        while (k + n < r.from.size() && r.from[k + n] == r.from[k] + std::int32_t(n) &&
+               r.to[k + n] == r.to[k] + std::int32_t(n))
+            ++n;
+        std::printf("%s\n    dk::shape::Copy<%d, %d, %d>", k == 0 ? "" : ",", r.from[k], r.to[k], int(n));
+        k += n;
+    }
+    std::printf(">;\n");
+}
+
 } // namespace
 
 int main()
@@ -34,10 +50,15 @@ int main()
         std::fprintf(stderr, "r318productshapes: the circuit did not compile in parts\n");
         return 1;
     }
-    std::printf("// Written by tools/productshapes from the amplifier's circuit: the shapes of its banded products.\n");
+    std::printf("// Written by tools/productshapes from the amplifier's circuit: the shapes of its banded products and "
+                "routes.\n");
     printShape("PreShape", c.pre);
     printShape("DQShape", c.DQ);
     printShape("QShape", c.Q);
     printShape("PostShape", c.post);
+    printMoves("PrePMoves", c.preP);
+    printMoves("PreWMoves", c.preW);
+    printMoves("PostXMoves", c.postX);
+    printMoves("PostYMoves", c.postY);
     return 0;
 }
