@@ -39,7 +39,7 @@ void Core::init(double rate_, Parts const& parts_, Setting const& setting_, dk::
   parts = parts_;
   engine = engine_;
   runner = dk::Runner{};
-  stageCompiler.kernels = productKernels();  // the circuit's products unrolled, where their shapes still fit
+  stageCompiler.kernels = productKernels();  // products and routes unrolled, where their shapes still fit
   apply(setting_);
   designTank();
   presetOperatingPoint();

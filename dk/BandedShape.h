@@ -99,7 +99,7 @@ template <bool Wide, class... Blocks>
     ((blockOf<Wide>(Blocks{}, m.a.data() + k->first, src, dst), dst += Blocks::width, ++k), ...);
 }
 
-// True when m has exactly shape Block / Shape.
+// Whether a block, and then all of m, has exactly the widths and runs of the shape.
 template <int Width, class... Runs>
 bool sameBlock(Block<Width, Runs...>, Banded::Block const& k, Banded::Run const* r) noexcept
 {

@@ -198,8 +198,10 @@ void Runner::stepFast(double const* in, double* out) noexcept
     takePredicted();
     if (converged) {
         // A device whose final voltage lies in its quiet zone was just evaluated there to exactly zero current
-        // and Jacobian: it need not be evaluated again while it stays there.
-        for (int n = 0; n < active; ++n) {
+        // and Jacobian: it need not be evaluated again while it stays there. (A device that woke during the
+        // sweeps made the lists again.)
+        int const nowActive = quietSet.devsFrom[std::size_t(stageGroups)];
+        for (int n = 0; n < nowActive; ++n) {
             std::size_t const k = std::size_t(quietSet.activeDevs[std::size_t(n)]);
             if (quietSet.holds(k, v[devs[k].firstPort])) {
                 quietSet.quiet[k] = 1;
