@@ -8,10 +8,12 @@
 #include "dk/Coupled.h"
 #include "dk/Lanes.h"
 
-#include <cstring>
 #include <utility>
 
 namespace dk::shape {
+
+using lanes::loadV;
+using lanes::storeV;
 
 template <int Source, int First, int Count>
 struct Run {
@@ -25,20 +27,6 @@ struct Block {
 
 template <class... Blocks>
 struct Shape {};
-
-template <typename V>
-[[gnu::always_inline]] inline V loadV(double const* p) noexcept
-{
-    V r;
-    std::memcpy(&r, p, sizeof r);
-    return r;
-}
-
-template <typename V>
-[[gnu::always_inline]] inline void storeV(double* p, V v) noexcept
-{
-    std::memcpy(p, &v, sizeof v);
-}
 
 // Column J of a run: even columns to the first accumulators, odd ones to the second, as applyBlock does.
 template <typename V, int L, int H, int J>

@@ -6,26 +6,11 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
 namespace dk {
 namespace {
 
 using namespace lanes;
-
-template <typename V>
-[[gnu::always_inline]] inline V loadV(double const* p) noexcept
-{
-    V r;
-    std::memcpy(&r, p, sizeof r);
-    return r;
-}
-
-template <typename V>
-[[gnu::always_inline]] inline void storeV(double* p, V v) noexcept
-{
-    std::memcpy(p, &v, sizeof v);
-}
 
 // acc += a[0 .. L H) s: one column of a block of H vectors of L lanes.
 template <typename V, int L, int H>

@@ -14,6 +14,21 @@ namespace dk::lanes {
 using V4 = double __attribute__((vector_size(32)));
 using V8 = double __attribute__((vector_size(64)));
 
+// Any of the vector types from or to memory at any alignment.
+template <typename V>
+[[gnu::always_inline]] inline V loadV(double const* p) noexcept
+{
+    V r;
+    std::memcpy(&r, p, sizeof r);
+    return r;
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void storeV(double* p, V v) noexcept
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
 [[gnu::always_inline]] inline V4 load4(double const* p) noexcept
 {
     V4 r;
