@@ -1,19 +1,16 @@
 #include "amp/SpringTank.h"
 
 #include "amp/FastTanh.h"
+#include "dk/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-
-// The four-lane type stays inside this file; its ABI note does not concern callers.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 // The block runner dispatches at run time to a clone for AVX2 with fused multiply-adds (four lanes in one
 // register, one rounding fewer per stage) or the baseline. Within one clone a row gives the same bits whether it
 // runs in a lane or alone. ThreadSanitizer's runtime is not ready when the dispatch resolves, and clang refuses
 // the vector type inside clones: both keep one version.
-#if defined(__SANITIZE_THREAD__) || defined(__clang__)
+#if DK_ONE_VERSION
 #define TANK_CLONES
 #else
 #define TANK_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
@@ -70,21 +67,11 @@ void Cascade::design(std::int32_t m, double a, std::int32_t n, bool interleave) 
 
 namespace {
 
-// Four samples side by side; every lane does exactly the scalar arithmetic.
-using Lanes4 = double __attribute__((vector_size(32)));
-
-// Inlined into each clone, so that the four-lane values never cross a call between targets.
-template <class T>
-[[gnu::always_inline]] inline T load(double const* p) noexcept {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <class T>
-[[gnu::always_inline]] inline void store(double* p, T v) noexcept {
-  std::memcpy(p, &v, sizeof v);
-}
+// Four samples side by side; every lane does exactly the scalar arithmetic. The loads and stores are inlined
+// into each clone, so that the four-lane values never cross a call between targets.
+using Lanes4 = dk::lanes::V4;
+using dk::lanes::loadV;
+using dk::lanes::storeV;
 
 // One cascade step of the plain row at h, stage k at h[k], four stages per step. w(k) = h[k] - a · h[k + 1] comes
 // from the row's old values, each read before its stage is overwritten: `old` carries h[k] across a step.
@@ -140,20 +127,20 @@ template <int G>
 [[gnu::always_inline]] inline void stageGroups(double* h, std::size_t m, std::int32_t n, double a, double* v) noexcept {
   Lanes4 x[G], old[G];
   for (int g = 0; g < G; ++g) {
-    x[g] = load<Lanes4>(v + 4 * g);
-    old[g] = load<Lanes4>(h + 4 * g);
-    store(h + 4 * g, x[g]);
+    x[g] = loadV<Lanes4>(v + 4 * g);
+    old[g] = loadV<Lanes4>(h + 4 * g);
+    storeV(h + 4 * g, x[g]);
   }
   for (std::int32_t k = 1; k <= n; ++k) {
     double* const s = h + static_cast<std::size_t>(k) * m;
     for (int g = 0; g < G; ++g) {
-      Lanes4 const o = load<Lanes4>(s + 4 * g);
+      Lanes4 const o = loadV<Lanes4>(s + 4 * g);
       x[g] = a * x[g] + (old[g] - a * o);
-      store(s + 4 * g, x[g]);
+      storeV(s + 4 * g, x[g]);
       old[g] = o;
     }
   }
-  for (int g = 0; g < G; ++g) store(v + 4 * g, x[g]);
+  for (int g = 0; g < G; ++g) storeV(v + 4 * g, x[g]);
 }
 
 }  // namespace

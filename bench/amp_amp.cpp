@@ -3,33 +3,19 @@
 // The counter "x_realtime" is seconds of audio processed per second of one core.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 #include "amp/Amp.h"
+#include "bench/AmpBench.h"
 
 namespace {
 
-constexpr double RATE = 48000;
+using ampbench::RATE;
 constexpr int BLOCK = 256;
 
-// A plucked-string-like test signal: a few harmonics with a decaying envelope, re-plucked every 0.5 s.
-std::vector<float> guitarLike(int n) {
-    std::vector<float> b(n);
-    double const f = 110;
-    for (int i = 0; i < n; ++i) {
-        double const t = (i % 24000) / RATE;
-        double s = 0;
-        for (int h = 1; h <= 6; ++h) s += std::sin(2 * std::numbers::pi * f * h * t) / h;
-        b[i] = static_cast<float>(0.6 * std::exp(-4 * t) * s);
-    }
-    return b;
-}
-
 void runAmp(benchmark::State& state, r318::Amp& amp) {
-    std::vector<float> const source = guitarLike(static_cast<int>(RATE));
+    std::vector<float> const source = ampbench::guitarLike(static_cast<int>(RATE));
     std::vector<float> block(BLOCK);
     size_t pos = 0;
     auto nextBlock = [&] {
@@ -59,15 +45,7 @@ void defaultSetting(benchmark::State& state) {
 
 void channelBHot(benchmark::State& state) {
     std::unique_ptr<r318::Amp> amp = r318::newAmp(RATE, static_cast<int>(state.range(0)), nullptr, engineOf(state));
-    r318::Setting s = amp->setting;
-    s.channelB = true;
-    s.gainB = 1.0;
-    s.masterB = 0.5;
-    s.reverb = 0.5;
-    amp->setting = s;
-    amp->core.apply(s);
-    amp->speakerOn = true;
-    amp->finishSpeakerFade();
+    ampbench::channelBHot(*amp);
     runAmp(state, *amp);
 }
 

@@ -6,30 +6,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 #include "amp/Amp.h"
+#include "bench/AmpBench.h"
 
 namespace {
 
-constexpr double RATE = 48000;
+using ampbench::RATE;
 constexpr int BLOCK = 256;
 constexpr int SLICE = 8;  // blocks
-
-// The plucked-string-like signal of amp_amp.cpp: a few harmonics, decaying, re-plucked every 0.5 s.
-std::vector<float> guitarLike(int n) {
-    std::vector<float> b(n);
-    for (int i = 0; i < n; ++i) {
-        double const t = (i % 24000) / RATE;
-        double s = 0;
-        for (int h = 1; h <= 6; ++h) s += std::sin(2 * std::numbers::pi * 110 * h * t) / h;
-        b[i] = static_cast<float>(0.6 * std::exp(-4 * t) * s);
-    }
-    return b;
-}
 
 // One amplifier and its place in the signal; both amplifiers play the same signal.
 struct Player {
@@ -63,7 +50,7 @@ void speedup(benchmark::State& state, Configure configure) {
     Player reference{r318::newAmp(RATE, os, nullptr, dk::Engine::reference)};
     configure(*fast.amp);
     configure(*reference.amp);
-    std::vector<float> const source = guitarLike(static_cast<int>(RATE));
+    std::vector<float> const source = ampbench::guitarLike(static_cast<int>(RATE));
     std::vector<float> block(BLOCK);
     for (int k = 0; k < static_cast<int>(RATE / 2) / (BLOCK * SLICE); ++k) {  // settle the new setting
         fast.slice(source, block);
@@ -95,19 +82,8 @@ void defaultSetting(benchmark::State& state) {
     speedup(state, [](r318::Amp&) {});
 }
 
-// The same setting as amp_amp.cpp's channelBHot.
 void channelBHot(benchmark::State& state) {
-    speedup(state, [](r318::Amp& amp) {
-        r318::Setting s = amp.setting;
-        s.channelB = true;
-        s.gainB = 1.0;
-        s.masterB = 0.5;
-        s.reverb = 0.5;
-        amp.setting = s;
-        amp.core.apply(s);
-        amp.speakerOn = true;
-        amp.finishSpeakerFade();
-    });
+    speedup(state, ampbench::channelBHot);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ void portable(Banded const& m, double const* const* src, double* dst) noexcept
     apply<false>(S{}, m, src, dst);
 }
 
-#if defined(__SANITIZE_THREAD__) || defined(__clang__)
+#if DK_ONE_VERSION
 template <class S>
 Banded::Kernel kernelFor() noexcept
 {

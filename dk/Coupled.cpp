@@ -81,7 +81,7 @@ template <bool Wide>
 // Eight lanes only where the target holds them in one register: elsewhere the compiler splits them and spills
 // the accumulators. The AVX2 and AVX-512 versions fuse each multiply-add (this file alone is built to contract).
 // Versions chosen at run time, as DK_CLONES does (and with the same exceptions).
-#if defined(__SANITIZE_THREAD__) || defined(__clang__)
+#if DK_ONE_VERSION
 void applyBanded(Banded const& m, double const* const* src, double* dst) noexcept
 {
     applyBlocks<false>(m, src, dst);

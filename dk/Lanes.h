@@ -56,8 +56,11 @@ template <typename V>
 // Run-time dispatch resolves through an ifunc before main; ThreadSanitizer's runtime is not ready that early, so
 // its builds keep the portable version alone. clang (the fuzzing build) refuses the wide vector helpers inside
 // clones, so it keeps the portable version too.
+// DK_ONE_VERSION says so for every file that picks versions by the machine, by clones or by hand.
 #if defined(__SANITIZE_THREAD__) || defined(__clang__)
+#define DK_ONE_VERSION 1
 #define DK_CLONES
 #else
+#define DK_ONE_VERSION 0
 #define DK_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
