@@ -141,11 +141,11 @@ double Amp::run1(double x) noexcept {
     core.step(x, o);
     updateMeters(o);
 
-    double y = power.powerFilter(o[0]);
+    double y = power.powerFilter.run<1>(o[0]);
     if (powerClip) y = power.softClip(y);
     meters[METER_POWER] = std::max(meters[METER_POWER], std::fabs(y));
 
-    double const terminals = power.outputFilter(y);
+    double const terminals = power.outputFilter.run<1>(y);
     double const pressure = speaker(y);  // runs always, so a switch-over starts from a running model
     return speakerBlend(terminals, pressure) / DIGITAL_SCALE;
 }

@@ -12,11 +12,23 @@ struct IirSection {
 
     // y = b0·x + s0;  s_i = b_{i+1}·x + s_{i+1} − a_{i+1}·y;  s_{N−1} = b_N·x − a_N·y
     double operator()(double x) noexcept {
-        if (order <= 0) return x;
+        switch (order) {
+            case 1: return run<1>(x);
+            case 2: return run<2>(x);
+            case 3: return run<3>(x);
+            case 4: return run<4>(x);
+            default: return x;
+        }
+    }
+
+    // The same for a section whose design fixes its order at N: no loop of varying length per sample, which
+    // costs the loudspeaker's chain of sixteen sections more than their arithmetic.
+    template <int N>
+    double run(double x) noexcept {
+        static_assert(N >= 1 && N <= 4);
         double const y = b[0] * x + s[0];
-        int const last = order - 1;
-        for (int i = 0; i < last; ++i) s[i] = b[i + 1] * x + s[i + 1] - a[i + 1] * y;
-        s[last] = b[order] * x - a[order] * y;
+        for (int i = 0; i < N - 1; ++i) s[i] = b[i + 1] * x + s[i + 1] - a[i + 1] * y;
+        s[N - 1] = b[N] * x - a[N] * y;
         return y;
     }
 

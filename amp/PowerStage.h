@@ -16,8 +16,9 @@ struct PowerStageValues {
 };
 
 struct PowerStage {
-    aor::IirSection powerFilter;   // first order, from the feedback network
-    aor::IirSection outputFilter;  // first-order high-pass, output capacitor into the load
+    // design() makes both first order, and the amplifier runs them at that order.
+    aor::IirSection powerFilter;   // from the feedback network
+    aor::IirSection outputFilter;  // high-pass, output capacitor into the load
     double clipLimit = 31;
     double clipStart = 26;
 

@@ -57,9 +57,10 @@ aor::IirSection peaking(Peak p, double fs);
 
 class Speaker {
 public:
+    // design() gives the sections these orders, and the chain runs them at these orders.
     aor::IirSection front;        // section A: third-order front wave
-    aor::IirSection lowB, lowC;   // resonant low-passes lpA and lpB
-    aor::IirSection peaks[10];
+    aor::IirSection lowB, lowC;   // resonant low-passes lpA and lpB, second order
+    aor::IirSection peaks[10];    // second order
     aor::IirSection rear;         // first-order low-pass of the rear wave
     double gain = 1;
     std::vector<double> line = std::vector<double>(2, 0.0);  // D + 2 values
@@ -74,11 +75,10 @@ public:
 
     // One sample: y is the power stage's output in volts; returns front wave minus delayed rear wave.
     double operator()(double y) noexcept {
-        double x = y;
-        x = front(x);
-        x = lowB(x);
-        x = lowC(x);
-        for (auto& section : peaks) x = section(x);
+        double x = front.run<3>(y);
+        x = lowB.run<2>(x);
+        x = lowC.run<2>(x);
+        for (auto& section : peaks) x = section.run<2>(x);
         double const p = x * gain;
         return p - rearTerm(p);
     }
@@ -86,7 +86,7 @@ public:
 private:
     double rearTerm(double p) noexcept {
         int const len = delay + 2;
-        line[writePos] = rear(p);
+        line[writePos] = rear.run<1>(p);
         int i0 = writePos - delay;
         if (i0 < 0) i0 += len;
         int const i1 = i0 == 0 ? len - 1 : i0 - 1;

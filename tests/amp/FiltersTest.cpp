@@ -87,6 +87,7 @@ r318::PowerStage defaultStage(double fs) {
 TEST(PowerStage, GainIsAAboveTheCornerAndAbout10AtDc) {
     for (double fs : {48000.0, 192000.0}) {
         r318::PowerStage const stage = defaultStage(fs);
+        EXPECT_EQ(stage.powerFilter.order, 1);  // the amplifier runs it at that order
         EXPECT_NEAR(std::abs(sectionAt(stage.powerFilter, 0, fs)), 10.025, 0.005);
         EXPECT_NEAR(std::abs(sectionAt(stage.powerFilter, 1000, fs)), 105, 0.05);
         // Pole at 1/(2π·C·Rb) ≈ 15.9 Hz, where |H| = |b0 + j·A| / |1 + j|.
@@ -99,6 +100,7 @@ TEST(PowerStage, GainIsAAboveTheCornerAndAbout10AtDc) {
 TEST(PowerStage, OutputCapacitorIsAHighPassAtItsTimeConstant) {
     double const fs = 96000;
     r318::PowerStage const stage = defaultStage(fs);
+    EXPECT_EQ(stage.outputFilter.order, 1);
     double const corner = 1 / (2 * PI * 0.0022 * 4.0);  // 18.1 Hz
     EXPECT_NEAR(db(std::abs(sectionAt(stage.outputFilter, corner, fs))), -3.0103, 0.01);
     EXPECT_NEAR(std::abs(sectionAt(stage.outputFilter, 1000, fs)), 1, 1e-3);

@@ -105,4 +105,18 @@ TEST(Speaker, DesignClearsStateAndClearRestartsSilence) {
     for (int n = 0; n < 200; ++n) ASSERT_EQ(s(0.0), 0.0) << n;
 }
 
+// The chain runs its sections at fixed orders, so a design that gave a section another order would be run
+// wrongly rather than fail; it must give these, at every rate.
+TEST(Speaker, DesignGivesTheOrdersTheChainRuns) {
+    for (double fs : {48000.0, 96000.0, 192000.0}) {
+        g12t::Speaker s;
+        s.design(fs, g12t::Params{});
+        EXPECT_EQ(s.front.order, 3);
+        EXPECT_EQ(s.lowB.order, 2);
+        EXPECT_EQ(s.lowC.order, 2);
+        for (auto const& peak : s.peaks) EXPECT_EQ(peak.order, 2);
+        EXPECT_EQ(s.rear.order, 1);
+    }
+}
+
 }  // namespace
