@@ -43,7 +43,7 @@ public:
         double y = 0;
         for (int p = 0; p < os; ++p) {
             // v = os · Σ poly[p][k] · x[n − k]
-            double const v = dot(poly.data() + p * TAPS_PER_PHASE, window, TAPS_PER_PHASE);
+            double const v = dot<TAPS_PER_PHASE>(poly.data() + p * TAPS_PER_PHASE, window);
             double const w = run(os * v);
             if (--ringPos < 0) ringPos = firLength - 1;
             ring[ringPos] = w;
@@ -55,8 +55,12 @@ public:
 
 private:
     // y = Σ h[k] · w[m − k]
+    // The factors the plug-in offers have their lengths unrolled.
     double decimate() const noexcept {
-        return dot(fir.data(), ring.data() + ringPos, firLength);
+        double const* const recent = ring.data() + ringPos;
+        if (os == 2) return dot<TAPS_PER_PHASE * 2 - 1>(fir.data(), recent);
+        if (os == 4) return dot<TAPS_PER_PHASE * 4 - 1>(fir.data(), recent);
+        return dot(fir.data(), recent, firLength);
     }
 };
 

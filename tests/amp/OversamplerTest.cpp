@@ -90,6 +90,10 @@ TEST(Oversampler, DotProductCountsEveryTermOnce) {
         for (int k = 0; k < n; ++k) plain += a[k] * b[k];
         EXPECT_NEAR(r318::dot(a.data(), b.data(), n), plain, 1e-12 * (1 + std::fabs(plain))) << n;
     }
+    // The filters' lengths unrolled sum in the same order, to the bit.
+    EXPECT_EQ(r318::dot<32>(a.data(), b.data()), r318::dot(a.data(), b.data(), 32));
+    EXPECT_EQ(r318::dot<63>(a.data(), b.data()), r318::dot(a.data(), b.data(), 63));
+    EXPECT_EQ(r318::dot<127>(a.data(), b.data()), r318::dot(a.data(), b.data(), 127));
 }
 
 TEST(Oversampler, FactorOneRunsTheCircuitOncePerSampleWithoutDelay) {
