@@ -222,6 +222,7 @@ double Spring::design(double fs, Params const& params, int index, bool fast_) {
   lowPos = highPos = 0;
   lowBlock = fast ? std::max(1, std::min(m, lowLen - 1)) : 1;
   lowPending.assign(static_cast<std::size_t>(lowBlock), 0.0);
+  lowLimit.assign(static_cast<std::size_t>(lowBlock), 0.0);
   lowQueued = 0;
 
   gLow = std::pow(10.0, -3 * delay / params.t60Low);
@@ -254,12 +255,17 @@ void Spring::shape(double soft_, double envNorm_, double delayDepth_, double fbD
   invSat = 1 / sat;
 }
 
-void Spring::lowCascadeRun(double x) noexcept {
+double Spring::softLimit(double x, double limit) const noexcept {
+  return limit > 0 ? limit * (fast ? fastTanh(x) : std::tanh(x)) : x;
+}
+
+void Spring::lowCascadeRun(double x, double limit) noexcept {
   if (lowBlock == 1) {
-    lowLine[static_cast<std::size_t>(lowPos)] = lowCascade.process(x);
+    lowLine[static_cast<std::size_t>(lowPos)] = lowCascade.process(softLimit(x, limit));
     if (++lowPos == lowLen) lowPos = 0;
     return;
   }
+  lowLimit[static_cast<std::size_t>(lowQueued)] = limit;
   lowPending[static_cast<std::size_t>(lowQueued++)] = x;
   if (++lowPos == lowLen) lowPos = 0;
   if (lowQueued == lowBlock) flushLow();
@@ -267,6 +273,8 @@ void Spring::lowCascadeRun(double x) noexcept {
 
 void Spring::flushLow() noexcept {
   if (lowQueued == 0) return;
+  for (std::size_t j = 0; j < static_cast<std::size_t>(lowQueued); ++j)
+    lowPending[j] = softLimit(lowPending[j], lowLimit[j]);
   lowCascade.processBlock(lowPending.data(), lowQueued);
   std::int32_t at = lowPos - lowQueued;
   if (at < 0) at += lowLen;
@@ -299,7 +307,7 @@ double Spring::stepLinear(double drive) noexcept {
   double d = lowAt(lowLen);
   double e = split.process(v);
   double loop = loopHp.process(damp.process(d));
-  lowCascadeRun(gLow * loop + e);
+  lowCascadeRun(gLow * loop + e, 0);
   double r = highLoopRun(highHp.process(v));
   return highMix * r + d;
 }
@@ -338,8 +346,7 @@ double Spring::stepNonlinear(double drive) noexcept {
   double fb = loop * (1 - fbDepth * a) * gLow;
   fbPrev = fb;
   double e = split.process(vg);
-  double const x = perSat(fb + e);
-  lowCascadeRun(sat * (fast ? fastTanh(x) : std::tanh(x)));
+  lowCascadeRun(perSat(fb + e), sat);
   double r = highLoopRun(highHp.process(vg));
 
   double mag = std::fabs(d);

@@ -109,13 +109,16 @@ struct OnePoleHighPass {
 // The low cascade's output is only read from the low line, never sooner than a few samples after it was written
 // (a shortened read keeps at least one sample of delay; the nominal one is hundreds). So the spring queues the
 // cascade's inputs and runs them as a block when `lowBlock` are pending, or earlier when a read reaches a
-// sample still pending; the line holds the same values as if every sample had run at once.
+// sample still pending; the line holds the same values as if every sample had run at once. The nonlinear model's
+// soft limit waits in the queue too: nothing else in the sample needs it, and its exponential and division, left
+// in the sample, held up the circuit's next one; the block computes the limits side by side, same bits.
 struct Spring {
   Cascade lowCascade;   // lowCount stretched all-passes
   Cascade highCascade;  // highCount first-order all-passes
   std::vector<double> lowLine;
   std::int32_t lowLen = 8, lowPos = 0;
   std::vector<double> lowPending;  // queued cascade inputs; their line slots are the newest lowQueued
+  std::vector<double> lowLimit;    // per queued input: the soft limit's sat still to apply to it, or 0 for none
   std::int32_t lowQueued = 0;
   std::int32_t lowBlock = 1;       // at most the stretch and below the line's length; 1 runs every sample at once
   std::vector<double> highLine;
@@ -154,7 +157,9 @@ struct Spring {
   void flushLow() noexcept;
 
  private:
-  void lowCascadeRun(double x) noexcept;
+  // x into the low cascade; with limit > 0, the soft limit limit · tanh(x) of it.
+  void lowCascadeRun(double x, double limit) noexcept;
+  double softLimit(double x, double limit) const noexcept;
   double highLoopRun(double in) noexcept;
   double readShortened(double amount) noexcept;
   // Line slot `back` samples behind lowPos (1 .. lowLen), run first if it is still queued.

@@ -130,6 +130,27 @@ TEST(SpringTank, FastArithmeticKeepsTheOutput) {
   }
 }
 
+// The fast tank queues its low cascades' inputs with the soft limit still to apply. Strength changes (and
+// switches between the linear and the nonlinear model) while inputs wait must leave each input the limit it was
+// queued with: the queued tank follows one that runs every input at once, bit for bit.
+TEST(SpringTank, QueuedInputsKeepTheLimitTheyWereQueuedWith) {
+  Tank queued = tankAt(96000), atOnce = tankAt(96000);
+  for (Spring& s : atOnce.springs) s.lowBlock = 1;
+  ASSERT_GT(queued.springs[0].lowBlock, 4);
+  double const strengths[] = {5, 10, 0, 3, 7.5};
+  for (int n = 0; n < 20000; ++n) {
+    if (n % 7 == 0) {
+      queued.setStrength(strengths[(n / 7) % 5]);
+      atOnce.setStrength(strengths[(n / 7) % 5]);
+    }
+    double const i = 0.3 * std::sin(n * 0.013) * (1 + std::sin(n * 0.0007));
+    queued.update(i);
+    atOnce.update(i);
+    ASSERT_EQ(queued.tankOut, atOnce.tankOut) << n;
+    ASSERT_EQ(queued.backEmf, atOnce.backEmf) << n;
+  }
+}
+
 // Across the series' edge, the cancelling range above it, saturation, overflow of the exponential and the
 // values that are not numbers.
 TEST(SpringTank, FastTanhFollowsTheLibrary) {
