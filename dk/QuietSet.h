@@ -26,6 +26,9 @@ struct QuietSet {
     std::int32_t quietCount = 0;
     std::vector<std::int32_t> quietPorts;   // scratch: their ports, the first quietPortCount entries
     std::int32_t quietPortCount = 0;
+    std::vector<std::int32_t> busyGroups;   // scratch: the groups with devices that are not quiet, the first busyCount
+    std::int32_t busyCount = 0;
+    std::vector<char> unsolved;             // scratch, per busy group: not known to be within tol
     bool listed = false;                    // the lists above follow quiet
 
     // True when v (device k's first port voltage) lies inside its quiet interval; false for NaN.

@@ -124,6 +124,9 @@ void Runner::set(Sys const& s)
     quietSet.quietCount = 0;
     quietSet.quietPorts.assign(np, 0);
     quietSet.quietPortCount = 0;
+    quietSet.busyGroups.assign(std::size_t(G), 0);
+    quietSet.busyCount = 0;
+    quietSet.unsolved.assign(std::size_t(G), 0);
     quietSet.listed = false;
 }
 

@@ -38,6 +38,7 @@ struct Runner {
     double maxStep = 30.0;
     std::int32_t iterations = 0;
     std::int32_t lastIterations = 0;
+    bool newtonSettled = false;   // the last Newton solve ended with its ports within tol
     std::int32_t failures = 0;
     bool allowDense = true;
     bool luPerSample = false;
@@ -106,6 +107,7 @@ struct Runner {
     // Pieces of the fast engine (RunnerFast.cpp).
     void stepFast(double const* in, double* out) noexcept;
     double solveGroupFast(int g) noexcept;
+    bool sweepFast() noexcept;
     void listActive() noexcept;
     bool settleQuiet() noexcept;
     void takePredicted() noexcept;   // v = pred on the quiet devices' ports

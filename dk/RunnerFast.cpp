@@ -50,6 +50,7 @@ double Runner::newtonSized(int mRun, std::int32_t const* P, Blk const* B, std::i
 {
     int const m = M > 0 ? M : mRun;
     double e0 = 0.0;
+    newtonSettled = false;
     for (int k = 0;; ) {
         double const e = newtonResidual(m, P, v.data(), pred.data(), resid.data());
         if (k == 0)
@@ -58,8 +59,10 @@ double Runner::newtonSized(int mRun, std::int32_t const* P, Blk const* B, std::i
             ++failures;
             return e;
         }
-        if (e < tol)
+        if (e < tol) {
+            newtonSettled = true;
             return e0;
+        }
         for (int j = 0; j < m; ++j)
             d[j] = -resid[j];
         buildJ(P, m, B, nd, J.data());
@@ -106,6 +109,10 @@ void Runner::listActive() noexcept
     }
     qs.portsFrom[std::size_t(stageGroups)] = m;
     qs.devsFrom[std::size_t(stageGroups)] = nd;
+    qs.busyCount = 0;
+    for (int g = 0; g < stageGroups; ++g)
+        if (qs.portsFrom[std::size_t(g) + 1] != qs.portsFrom[std::size_t(g)])
+            qs.busyGroups[std::size_t(qs.busyCount++)] = g;
     int n = 0, ports = 0;
     for (std::int32_t const k : liveDevs)
         if (qs.quiet[std::size_t(k)]) {
@@ -160,6 +167,44 @@ void Runner::takePredicted() noexcept
         v[std::size_t(qp[n])] = pred[std::size_t(qp[n])];
 }
 
+// Sweeps over the groups with devices that are not quiet, as the reference engine's stage sweeps, which stop
+// after a sweep in which no group needed a step. A group's residual moves only when another group's currents
+// move; so instead of that confirming sweep, each sweep visits only the groups that a step elsewhere has touched
+// since their own solve ended within tol. The same solves in the same order, without the visits that could only
+// confirm. Converged when no group is left to visit and the quiet devices stayed quiet; lastIterations is then the
+// last sweep's index.
+bool Runner::sweepFast() noexcept
+{
+    QuietSet& qs = quietSet;
+    std::fill_n(qs.unsolved.begin(), qs.busyCount, 1);
+    int left = qs.busyCount;
+    int const sweeps = std::max(maxSweeps, 0);
+    for (int s = 0; s < sweeps; ++s) {
+        for (int b = 0; b < qs.busyCount; ++b) {
+            if (!qs.unsolved[std::size_t(b)])
+                continue;
+            bool const stepped = !(solveGroupFast(qs.busyGroups[std::size_t(b)]) < tol);
+            if (stepped) {   // its currents moved: every other group's residual may have
+                std::fill_n(qs.unsolved.begin(), qs.busyCount, 1);
+                left = qs.busyCount;
+            }
+            if (!stepped || newtonSettled) {
+                qs.unsolved[std::size_t(b)] = 0;
+                --left;
+            }
+        }
+        if (left > 0)
+            continue;
+        if (settleQuiet()) {
+            lastIterations = s;
+            return true;
+        }
+        std::fill_n(qs.unsolved.begin(), qs.busyCount, 1);   // a device woke: the lists were made again
+        left = qs.busyCount;
+    }
+    return false;
+}
+
 void Runner::stepFast(double const* in, double* out) noexcept
 {
     int const np = sys.np;
@@ -183,18 +228,7 @@ void Runner::stepFast(double const* in, double* out) noexcept
             addScaled(sys.HpiT.row(dv.firstPort + t), i[std::size_t(dv.firstPort + t)], pred.data(), np);
     }
     iterations = 0;
-    bool converged = false;
-    int const sweeps = std::max(maxSweeps, 0);
-    for (int s = 0; s < sweeps && !converged; ++s) {
-        converged = true;
-        for (int g = 0; g < stageGroups; ++g)
-            if (!(solveGroupFast(g) < tol))
-                converged = false;
-        if (converged && !settleQuiet())
-            converged = false;
-        if (converged)
-            lastIterations = s;
-    }
+    bool const converged = sweepFast();
     takePredicted();
     if (converged) {
         // A device whose final voltage lies in its quiet zone was just evaluated there to exactly zero current

@@ -1,5 +1,5 @@
-// The fast engine against the reference engine on a small clipper whose device has a dead zone: equal results,
-// and no evaluations of the device while its voltage stays inside the zone.
+// The fast engine against the reference engine on small clippers whose devices have a dead zone: equal results,
+// no evaluations of a device while its voltage stays inside the zone, and coupled groups solved every sample.
 #include "dk/Compiler.h"
 #include "dk/Runner.h"
 
@@ -68,6 +68,54 @@ TEST(FastEngine, MatchesTheReferenceAndSkipsQuietDevices)
     EXPECT_EQ(quietEvaluations, 0) << "over " << quietSamples << " quiet samples";
     EXPECT_EQ(fast.failures, 0);
     EXPECT_EQ(ref.failures, 0);
+}
+
+// Src (rs 1k) into "a", a clamp at "a" (group 0), 100 ohm on to "b", a clamp at "b" (group 1), 10 nF at each
+// node; output V(a). The groups are strongly coupled: a step of the second moves the first's residual.
+dk::Runner coupledClamps(dk::Engine engine)
+{
+    dk::Net net;
+    net.srcs.push_back({net.n("a"), 1e3, 0});
+    net.c("a", "0", 1e-8);
+    net.r("a", "b", 100);
+    net.c("b", "0", 1e-8);
+    net.port("a", "0");
+    net.port("b", "0");
+    net.out("a", "0");
+    dk::Dev first, second;
+    first.nPorts = second.nPorts = 1;
+    second.firstPort = 1;
+    dk::Runner r;
+    r.devs = {first, second};
+    r.groupOf = {0, 1};
+    r.fn = deadZone;
+    r.quiet = deadZoneQuiet;
+    r.engine = engine;
+    dk::Compiler c;
+    r.set(c.compile(net, 48000));
+    return r;
+}
+
+// The fast engine's sweeps revisit a group only when another group's step has touched it since it was solved:
+// every sample must still end with every port within tol, and with what the reference engine's full sweeps give.
+TEST(FastEngine, CoupledGroupsEndEverySampleSolved)
+{
+    dk::Runner ref = coupledClamps(dk::Engine::reference), fast = coupledClamps(dk::Engine::fast);
+    ASSERT_EQ(fast.stageGroups, 2);
+    int bothBusy = 0;
+    for (int n = 0; n < 2400; ++n) {
+        double const in = 4.0 * std::sin(2 * M_PI * 700 * n / 48000.0);
+        double yr = 0, yf = 0;
+        ref.step(&in, &yr);
+        fast.step(&in, &yf);
+        for (int q = 0; q < fast.sys.np; ++q)
+            ASSERT_LT(std::fabs(fast.v[q] - fast.pred[q]), fast.tol) << "sample " << n << ", port " << q;
+        ASSERT_NEAR(yf, yr, 1e-9) << "sample " << n;
+        if (fast.quietSet.busyCount == 2)
+            ++bothBusy;
+    }
+    EXPECT_GT(bothBusy, 600);
+    EXPECT_EQ(fast.failures, 0);
 }
 
 } // namespace
