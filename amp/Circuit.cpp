@@ -1,6 +1,7 @@
 #include "amp/Circuit.h"
 
 #include "amp/CircuitBuilder.h"
+#include "amp/DeviceLaws.h"
 
 #include <algorithm>
 #include <iterator>
@@ -19,32 +20,35 @@ Built& Built::operator=(Built const& o) {
   clampInput = o.clampInput;
   clampReverb = o.clampReverb;
   std::copy(std::begin(o.diode), std::end(o.diode), diode);
+  std::copy(std::begin(o.protection), std::end(o.protection), protection);
   std::copy(std::begin(o.jfet), std::end(o.jfet), jfet);
   jfetPort = o.jfetPort;
+  protectionPort = o.protectionPort;
   repoint(devs);
   return *this;
 }
 
-double const* Built::block(std::int32_t kind) const noexcept {
-  switch (kind) {
+double const* Built::block(dk::Dev const& d) const noexcept {
+  switch (d.kind) {
     case KIND_CLAMP_RAIL: return &clampRail;
     case KIND_CLAMP_INPUT: return &clampInput;
     case KIND_CLAMP_REVERB: return &clampReverb;
-    case KIND_DIODE_PAIR: return diode;
+    case KIND_DIODE_PAIR: return d.firstPort == protectionPort ? protection : diode;
     default: return jfet;
   }
 }
 
 void Built::repoint(std::vector<dk::Dev>& list) const noexcept {
-  for (dk::Dev& d : list) d.params = block(d.kind);
+  for (dk::Dev& d : list) d.params = block(d);
 }
 
 void buildInto(Built& out, Parts const& parts, Setting const& setting) {
   out.clampRail = parts[P_CLAMP_RAIL];
   out.clampInput = parts[P_CLAMP_INPUT];
   out.clampReverb = parts[P_CLAMP_REVERB];
-  out.diode[0] = parts[P_DIODE_IS];
-  out.diode[1] = parts[P_DIODE_NVT];
+  out.diode[0] = out.protection[0] = parts[P_DIODE_IS];
+  out.diode[1] = out.protection[1] = parts[P_DIODE_NVT];
+  out.protection[2] = PROTECTION_NEGLIGIBLE;
   out.jfet[0] = parts[P_JFET_IDSS];
   out.jfet[1] = parts[P_JFET_VTO];
   out.jfet[2] = parts[P_JFET_LAMBDA];

@@ -39,17 +39,19 @@ struct Built {
   double clampRail = 0;
   double clampInput = 0;
   double clampReverb = 0;
-  double diode[2] = {0, 0};  // Is, nVt
+  double diode[3] = {0, 0, 0};       // Is, nVt, and a current the fast engine may neglect (none for the clipper)
+  double protection[3] = {0, 0, 0};  // the same for the protection diodes across the input op-amp's inputs
   double jfet[3] = {0, 0, 0};  // IDSS, Vto, lambda
   std::int32_t jfetPort = 0;
+  std::int32_t protectionPort = -1;  // the protection diodes' port
 
   Built() = default;
   Built(Built const& o);
   Built& operator=(Built const& o);
 
-  // The parameter block for a device kind.
-  double const* block(std::int32_t kind) const noexcept;
-  // Points every device of `devs` at this record's block for its kind.
+  // The parameter block for a device: by its kind, the protection diodes their own.
+  double const* block(dk::Dev const& d) const noexcept;
+  // Points every device of `devs` at this record's block for it.
   void repoint(std::vector<dk::Dev>& devs) const noexcept;
 };
 

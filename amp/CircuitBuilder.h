@@ -45,7 +45,7 @@ struct CircuitBuilder {
     d.kind = kind;
     d.firstPort = firstPort;
     d.nPorts = nPorts;
-    d.params = out.block(kind);
+    d.params = out.block(d);
     out.devs.push_back(d);
     out.groups.push_back(group);
   }

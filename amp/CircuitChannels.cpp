@@ -28,7 +28,8 @@ void CircuitBuilder::inputStage() {
   net.r("i1n", "i1g", P(8));
   net.c("i1g", "0", P(9));
   net.c("n1", "i1n", P(10));
-  device(KIND_DIODE_PAIR, net.port("n1", "i1n"), 1);  // protection diodes across the op-amp's inputs
+  out.protectionPort = net.port("n1", "i1n");
+  device(KIND_DIODE_PAIR, out.protectionPort, 1);  // protection diodes across the op-amp's inputs
 }
 
 // Tone stack fed from "a1", then a non-inverting stage of gain 1 + P24 / P25. Names get the channel suffix.

@@ -66,6 +66,18 @@ inline void diodePairLaw(double is, double nvt, double v, double& i, double& g) 
   g = is * (dp + dn) / nvt;
 }
 
+// The current the fast engine may neglect in the diodes across the input op-amp's inputs. While the op-amp holds
+// its inputs together (within a few hundred microvolts) they carry picoamperes, less than an op-amp's own input
+// bias current, which the model leaves out; they conduct in earnest only when the op-amp is overdriven.
+inline constexpr double PROTECTION_NEGLIGIBLE = 20e-12;  // A
+
+// The voltage below which a diode pair's current stays within `negligible` (A): |Is · 2 sinh(v / nVt)| up to
+// |v| = nVt · asinh(negligible / (2 Is)). 0 (no such voltage) when nothing may be neglected.
+inline double diodePairNegligibleBelow(double is, double nvt, double negligible) noexcept {
+  if (!(negligible > 0 && is > 0 && nvt > 0)) return 0;
+  return nvt * std::asinh(negligible / (2 * is));
+}
+
 // Square-law N-channel JFET with gate junction. p = {IDSS, Vto, lambda}.
 // Outputs i = {ig, id}; jac row-major 2 × 2 over (vgs, vds).
 inline void jfetLaw(double const* p, double vgs, double vds, double* i, double* jac) noexcept {

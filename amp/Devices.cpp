@@ -37,6 +37,11 @@ bool devQuiet(dk::Dev const& dev, double& low, double& high) noexcept {
       high = clampQuietBound(dev.params[0]);
       low = -high;
       return high > 0;
+    case KIND_DIODE_PAIR:
+      // Its current never vanishes; the fast engine may treat it as quiet where it is negligible.
+      high = diodePairNegligibleBelow(dev.params[0], dev.params[1], dev.params[2]);
+      low = -high;
+      return high > 0;
     default:
       return false;
   }

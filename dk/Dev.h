@@ -34,9 +34,9 @@ using DevFn = void (*)(Dev const& dev, double const* v, double* i, double* jac);
 namespace dk {
 
 // Optional companion of a device function: the open interval (low, high) of the first port's voltage inside
-// which the device carries exactly zero current with an exactly zero Jacobian (a clamp far inside its rails),
-// so that the solver may skip evaluating it there; false for a device without one. Asked once per install, so
-// that a sample only compares.
+// which the device carries exactly zero current with an exactly zero Jacobian (a clamp far inside its rails), or
+// a current so small that the circuit may neglect it, so that the solver may skip evaluating it there and count
+// its current as zero; false for a device without one. Asked once per install, so that a sample only compares.
 using DevQuietFn = bool (*)(Dev const& dev, double& low, double& high);
 
 } // namespace dk

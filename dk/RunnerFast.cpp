@@ -1,9 +1,9 @@
 // The fast engine's per-sample solve. Extrapolation, fallbacks and the state update are those of the reference
 // engine, and the products are the installed system's (compiled in parts, where the owner chose so). The
-// difference is in the stage sweeps: a device whose voltage stays in its quiet zone (exactly zero current and
-// Jacobian) is neither evaluated nor part of a Newton system, so the sweeps solve the devices that carry current,
-// and the quiet ports then take the voltage the rest of the circuit gives them (v = pred), which solves them
-// exactly. Allocates nothing.
+// difference is in the stage sweeps: a device whose voltage stays in its quiet zone (zero current and Jacobian,
+// or a current its law lets the circuit neglect) is neither evaluated nor part of a Newton system, so the sweeps
+// solve the devices that carry current, and the quiet ports then take the voltage the rest of the circuit gives
+// them (v = pred), which solves them exactly (up to the neglected current). Allocates nothing.
 #include "dk/Runner.h"
 
 #include "dk/Adjugate.h"
@@ -231,15 +231,17 @@ void Runner::stepFast(double const* in, double* out) noexcept
     bool const converged = sweepFast();
     takePredicted();
     if (converged) {
-        // A device whose final voltage lies in its quiet zone was just evaluated there to exactly zero current
-        // and Jacobian: it need not be evaluated again while it stays there. (A device that woke during the
-        // sweeps made the lists again.)
+        // A device whose final voltage lies in its quiet zone was just evaluated there to zero current and
+        // Jacobian, or to a current its law lets the circuit neglect, which from now on counts as zero: it need
+        // not be evaluated again while it stays there. (A device that woke during the sweeps made the lists again.)
         int const nowActive = quietSet.devsFrom[std::size_t(stageGroups)];
         for (int n = 0; n < nowActive; ++n) {
             std::size_t const k = std::size_t(quietSet.activeDevs[std::size_t(n)]);
-            if (quietSet.holds(k, v[devs[k].firstPort])) {
+            Dev const& dv = devs[k];
+            if (quietSet.holds(k, v[dv.firstPort])) {
                 quietSet.quiet[k] = 1;
                 quietSet.listed = false;
+                std::fill_n(i.begin() + dv.firstPort, dv.nPorts, 0.0);
             }
         }
     } else {

@@ -38,7 +38,8 @@ std::vector<double> values(Built const& b) {
   for (auto const& l : b.net.cpls) v.push_back(l.L.data[0]);
   for (auto const& s : b.net.srcs) v.push_back(s.rs);
   for (auto const& g : b.net.vcs) v.push_back(g.g);
-  v.insert(v.end(), {b.clampRail, b.clampInput, b.clampReverb, b.diode[0], b.diode[1], b.jfet[0], b.jfet[1], b.jfet[2]});
+  v.insert(v.end(), {b.clampRail, b.clampInput, b.clampReverb, b.diode[0], b.diode[1], b.diode[2], b.protection[0],
+                     b.protection[1], b.protection[2], b.jfet[0], b.jfet[1], b.jfet[2]});
   return v;
 }
 
@@ -50,7 +51,7 @@ TEST(Circuit, FifteenDevicesInStageOrder) {
   for (dk::Dev const& d : b.devs) {
     kinds.push_back(d.kind);
     firstPorts.push_back(d.firstPort);
-    EXPECT_EQ(d.params, b.block(d.kind));
+    EXPECT_EQ(d.params, b.block(d));
     EXPECT_FALSE(d.integrate);
   }
   EXPECT_EQ(kinds, (std::vector<std::int32_t>{3, 1, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 4, 0}));
@@ -81,7 +82,7 @@ TEST(Circuit, CopiesPointTheirDevicesAtTheirOwnBlocks) {
   Built c;
   c = a;
   for (Built const* x : {&b, &c})
-    for (dk::Dev const& d : x->devs) EXPECT_EQ(d.params, x->block(d.kind));
+    for (dk::Dev const& d : x->devs) EXPECT_EQ(d.params, x->block(d));
 }
 
 TEST(Circuit, SizesForEachJackAndTankModel) {

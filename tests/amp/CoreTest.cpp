@@ -38,7 +38,7 @@ Trace drive(Core& c, double volts, double hz, double seconds) {
 }
 
 void expectDevicesOwnedBy(Core const& c) {
-  for (dk::Dev const& d : c.runner.devs) EXPECT_EQ(d.params, c.built.block(d.kind));
+  for (dk::Dev const& d : c.runner.devs) EXPECT_EQ(d.params, c.built.block(d));
 }
 
 }  // namespace

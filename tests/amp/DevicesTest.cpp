@@ -25,7 +25,8 @@ struct DeviceFixture : ::testing::Test {
   double rail[1] = {parts[P_CLAMP_RAIL]};
   double input[1] = {parts[P_CLAMP_INPUT]};
   double reverb[1] = {parts[P_CLAMP_REVERB]};
-  double diode[2] = {parts[P_DIODE_IS], parts[P_DIODE_NVT]};
+  double diode[3] = {parts[P_DIODE_IS], parts[P_DIODE_NVT], 0};  // the clipper's: nothing to neglect
+  double protection[3] = {parts[P_DIODE_IS], parts[P_DIODE_NVT], PROTECTION_NEGLIGIBLE};
   double jfet[3] = {parts[P_JFET_IDSS], parts[P_JFET_VTO], parts[P_JFET_LAMBDA]};
 
   dk::Dev dev(std::int32_t kind) const {
@@ -69,7 +70,7 @@ TEST_F(DeviceFixture, ClampIsSilentInsideTheRailsAndStiffBeyond) {
 }
 
 // devQuiet may only claim exact silence: inside its interval the law gives current and Jacobian of exactly 0;
-// the interval reaches to 80 mV below each rail, and the diodes and the JFET have none.
+// the interval reaches to 80 mV below each rail, and the clipper's diodes and the JFET have none.
 TEST_F(DeviceFixture, QuietOnlyWhereTheLawIsExactlySilent) {
   auto devQuiet = [](dk::Dev const& d, double const* v) {
     double low = 0, high = 0;
@@ -97,6 +98,24 @@ TEST_F(DeviceFixture, QuietOnlyWhereTheLawIsExactlySilent) {
   double const zero[2] = {0, 0};
   EXPECT_FALSE(devQuiet(dev(KIND_DIODE_PAIR), zero));
   EXPECT_FALSE(devQuiet(dev(KIND_JFET), zero));
+}
+
+// The protection diodes' interval is where their current stays within the negligible one, and no further: it
+// ends where the law reaches it, a few hundred microvolts out.
+TEST_F(DeviceFixture, ProtectionDiodesAreQuietWhileTheirCurrentIsNegligible) {
+  dk::Dev d = dev(KIND_DIODE_PAIR);
+  d.params = protection;
+  double low = 0, high = 0;
+  ASSERT_TRUE(r318::devQuiet(d, low, high));
+  EXPECT_EQ(low, -high);
+  EXPECT_GT(high, 1e-4);
+  EXPECT_LT(high, 1e-3);
+  for (double v : {-high, -0.5 * high, 0.0, 0.999 * high, high}) {
+    Eval const e = at(d, v);
+    EXPECT_LE(std::fabs(e.i[0]), PROTECTION_NEGLIGIBLE * (1 + 1e-12)) << v;
+  }
+  EXPECT_NEAR(at(d, high).i[0], PROTECTION_NEGLIGIBLE, 1e-9 * PROTECTION_NEGLIGIBLE);
+  EXPECT_GT(std::fabs(at(d, -1.01 * high).i[0]), PROTECTION_NEGLIGIBLE);
 }
 
 TEST_F(DeviceFixture, AnyUnlistedKindIsAJfet) {

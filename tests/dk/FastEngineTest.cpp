@@ -27,8 +27,18 @@ bool deadZoneQuiet(dk::Dev const&, double& low, double& high)
     return true;
 }
 
+// The same clamp leaking a negligible 1 pS inside its zone, which its quiet interval lets the circuit neglect.
+void leakyDeadZone(dk::Dev const& d, double const* v, double* i, double* jac)
+{
+    deadZone(d, v, i, jac);
+    if (std::fabs(v[0]) < 1.0) {
+        i[0] = 1e-12 * v[0];
+        jac[0] = 1e-12;
+    }
+}
+
 // Src (rs 1k) into "a", 10 nF to ground, the device across "a"; output V(a).
-dk::Runner clipper(dk::Engine engine)
+dk::Runner clipper(dk::Engine engine, dk::DevFn law = deadZone)
 {
     dk::Net net;
     net.srcs.push_back({net.n("a"), 1e3, 0});
@@ -40,7 +50,7 @@ dk::Runner clipper(dk::Engine engine)
     dk::Runner r;
     r.devs = {d};
     r.groupOf = {0};
-    r.fn = deadZone;
+    r.fn = law;
     r.quiet = deadZoneQuiet;
     r.engine = engine;
     dk::Compiler c;
@@ -68,6 +78,27 @@ TEST(FastEngine, MatchesTheReferenceAndSkipsQuietDevices)
     EXPECT_EQ(quietEvaluations, 0) << "over " << quietSamples << " quiet samples";
     EXPECT_EQ(fast.failures, 0);
     EXPECT_EQ(ref.failures, 0);
+}
+
+// A device quiet with a current it may neglect: its current counts as zero from the sample it turns quiet, so
+// that the outputs and the next samples' prediction agree; it wakes as the exact one does.
+TEST(FastEngine, NeglectedCurrentsCountAsZeroWhileQuiet)
+{
+    dk::Runner ref = clipper(dk::Engine::reference, leakyDeadZone), fast = clipper(dk::Engine::fast, leakyDeadZone);
+    int quietSamples = 0;
+    for (int n = 0; n < 4800; ++n) {
+        double const in = (n < 2400 ? 0.5 : 3.0) * std::sin(2 * M_PI * 500 * n / 48000.0);
+        double yr = 0, yf = 0;
+        ref.step(&in, &yr);
+        fast.step(&in, &yf);
+        ASSERT_NEAR(yf, yr, 1e-8) << "sample " << n;
+        if (fast.quietSet.quiet[0]) {
+            ASSERT_EQ(fast.i[0], 0.0) << "sample " << n;
+            ++quietSamples;
+        }
+    }
+    EXPECT_GT(quietSamples, 2000);
+    EXPECT_EQ(fast.failures, 0);
 }
 
 // Src (rs 1k) into "a", a clamp at "a" (group 0), 100 ohm on to "b", a clamp at "b" (group 1), 10 nF at each
