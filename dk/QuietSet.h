@@ -1,8 +1,9 @@
 #pragma once
 // The fast engine's record of quiet devices: those whose last evaluation (or check) found them in a zone
 // where they carry no current with no Jacobian (exactly, or within what the device's law lets the circuit
-// neglect: their current then counts as zero), so that evaluating them again changes nothing. Sized by Runner::set; the lists are scratch for one sample, rebuilt when a device changes sides, and
-// sized once so that copies into a runner of the same shape allocate nothing.
+// neglect: their current then counts as zero), so that evaluating them again changes nothing. Sized by
+// Runner::set; the lists are scratch for one sample, rebuilt when a device changes sides, and sized once so that
+// copies into a runner of the same shape allocate nothing.
 #include "dk/Dev.h"
 
 #include <cstdint>

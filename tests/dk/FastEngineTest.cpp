@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,6 +39,21 @@ void leakyDeadZone(dk::Dev const& d, double const* v, double* i, double* jac)
     }
 }
 
+// A runner at 48 kHz for the netlist with these devices in these groups, their quiet zone deadZoneQuiet's.
+dk::Runner runnerOf(dk::Net const& net, std::vector<dk::Dev> devs, std::vector<std::int32_t> groups, dk::DevFn law,
+                    dk::Engine engine)
+{
+    dk::Runner r;
+    r.devs = std::move(devs);
+    r.groupOf = std::move(groups);
+    r.fn = law;
+    r.quiet = deadZoneQuiet;
+    r.engine = engine;
+    dk::Compiler c;
+    r.set(c.compile(net, 48000));
+    return r;
+}
+
 // Src (rs 1k) into "a", 10 nF to ground, the device across "a"; output V(a).
 dk::Runner clipper(dk::Engine engine, dk::DevFn law = deadZone)
 {
@@ -47,15 +64,7 @@ dk::Runner clipper(dk::Engine engine, dk::DevFn law = deadZone)
     net.out("a", "0");
     dk::Dev d;
     d.nPorts = 1;
-    dk::Runner r;
-    r.devs = {d};
-    r.groupOf = {0};
-    r.fn = law;
-    r.quiet = deadZoneQuiet;
-    r.engine = engine;
-    dk::Compiler c;
-    r.set(c.compile(net, 48000));
-    return r;
+    return runnerOf(net, {d}, {0}, law, engine);
 }
 
 TEST(FastEngine, MatchesTheReferenceAndSkipsQuietDevices)
@@ -116,15 +125,7 @@ dk::Runner coupledClamps(dk::Engine engine)
     dk::Dev first, second;
     first.nPorts = second.nPorts = 1;
     second.firstPort = 1;
-    dk::Runner r;
-    r.devs = {first, second};
-    r.groupOf = {0, 1};
-    r.fn = deadZone;
-    r.quiet = deadZoneQuiet;
-    r.engine = engine;
-    dk::Compiler c;
-    r.set(c.compile(net, 48000));
-    return r;
+    return runnerOf(net, {first, second}, {0, 1}, deadZone, engine);
 }
 
 // The fast engine's sweeps revisit a group only when another group's step has touched it since it was solved:
