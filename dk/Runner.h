@@ -38,7 +38,6 @@ struct Runner {
     double maxStep = 30.0;
     std::int32_t iterations = 0;
     std::int32_t lastIterations = 0;
-    bool newtonSettled = false;   // the last Newton solve ended with its ports within tol
     std::int32_t failures = 0;
     bool allowDense = true;
     bool luPerSample = false;
@@ -100,13 +99,16 @@ struct Runner {
     void advance() noexcept;
     void buildJ(std::int32_t const* P, int m, Blk const* B, int nb, double* A) const noexcept;
     void updateCurrentsOf(std::int32_t const* P, int m, std::int32_t const* D, int nd) noexcept;
-    double newton(int m, std::int32_t const* P, Blk const* B, std::int32_t const* D, int nd) noexcept;
-    template <int M>
-    double newtonSized(int mRun, std::int32_t const* P, Blk const* B, std::int32_t const* D, int nd) noexcept;
 
     // Pieces of the fast engine (RunnerFast.cpp).
+    // How a group's Newton solve ended: within tol on entry (nothing moved), within tol after steps, or not
+    // within tol (diverged, unsolvable or out of iterations).
+    enum class Solved : std::uint8_t { untouched, settled, unsettled };
+    Solved newton(int m, std::int32_t const* P, Blk const* B, std::int32_t const* D, int nd) noexcept;
+    template <int M>
+    Solved newtonSized(int mRun, std::int32_t const* P, Blk const* B, std::int32_t const* D, int nd) noexcept;
     void stepFast(double const* in, double* out) noexcept;
-    double solveGroupFast(int g) noexcept;
+    Solved solveGroupFast(int g) noexcept;
     bool sweepFast() noexcept;
     void listActive() noexcept;
     bool settleQuiet() noexcept;

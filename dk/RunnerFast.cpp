@@ -31,10 +31,10 @@ void Runner::wakeDevice(int k) noexcept
     updateCurrentsOf(ports, dv.nPorts, &one, 1);
 }
 
-// Undamped Newton over ports P (m of them) of devices D (nd), as the reference engine's Newton mode; returns
-// the largest residual found on entry. Groups of up to three ports have their size fixed when built: loops of
-// known length take no branch whose outcome depends on the group solved before.
-double Runner::newton(int m, std::int32_t const* P, Blk const* B, std::int32_t const* D, int nd) noexcept
+// Undamped Newton over ports P (m of them) of devices D (nd), as the reference engine's Newton mode. Groups of up
+// to three ports have their size fixed when built: loops of known length take no branch whose outcome depends on
+// the group solved before.
+Runner::Solved Runner::newton(int m, std::int32_t const* P, Blk const* B, std::int32_t const* D, int nd) noexcept
 {
     switch (m) {
     case 1: return newtonSized<1>(1, P, B, D, nd);
@@ -46,23 +46,18 @@ double Runner::newton(int m, std::int32_t const* P, Blk const* B, std::int32_t c
 
 // M > 0: m = M.
 template <int M>
-double Runner::newtonSized(int mRun, std::int32_t const* P, Blk const* B, std::int32_t const* D, int nd) noexcept
+Runner::Solved Runner::newtonSized(int mRun, std::int32_t const* P, Blk const* B, std::int32_t const* D,
+                                   int nd) noexcept
 {
     int const m = M > 0 ? M : mRun;
-    double e0 = 0.0;
-    newtonSettled = false;
     for (int k = 0;; ) {
         double const e = newtonResidual(m, P, v.data(), pred.data(), resid.data());
-        if (k == 0)
-            e0 = e;
         if (!(e < NEWTON_DIVERGED)) {
             ++failures;
-            return e;
+            return Solved::unsettled;
         }
-        if (e < tol) {
-            newtonSettled = true;
-            return e0;
-        }
+        if (e < tol)
+            return k == 0 ? Solved::untouched : Solved::settled;
         for (int j = 0; j < m; ++j)
             d[j] = -resid[j];
         buildJ(P, m, B, nd, J.data());
@@ -73,7 +68,7 @@ double Runner::newtonSized(int mRun, std::int32_t const* P, Blk const* B, std::i
             solved = adjugateSolve(m, J.data(), d.data());
         if (!solved) {
             ++failures;
-            return e0;
+            return Solved::unsettled;
         }
         double dmax = 0.0;
         for (int j = 0; j < m; ++j)
@@ -85,7 +80,7 @@ double Runner::newtonSized(int mRun, std::int32_t const* P, Blk const* B, std::i
         ++k;
         ++iterations;
         if (k >= maxNewton)
-            return e0;
+            return Solved::unsettled;
     }
 }
 
@@ -126,15 +121,14 @@ void Runner::listActive() noexcept
     qs.listed = true;
 }
 
-// Group g: Newton over its devices that are not quiet (as listActive found them); returns the largest residual on
-// entry over their ports (0 for a group whose devices are all quiet).
-double Runner::solveGroupFast(int g) noexcept
+// Group g, one with devices that are not quiet: Newton over those (as listActive found them).
+Runner::Solved Runner::solveGroupFast(int g) noexcept
 {
     QuietSet const& qs = quietSet;
     std::int32_t const p0 = qs.portsFrom[std::size_t(g)], d0 = qs.devsFrom[std::size_t(g)];
     int const m = qs.portsFrom[std::size_t(g) + 1] - p0;
-    if (maxNewton <= 0 || m == 0)
-        return 0.0;
+    if (maxNewton <= 0)
+        return Solved::untouched;
     int const nd = qs.devsFrom[std::size_t(g) + 1] - d0;
     return newton(m, qs.activePorts.data() + p0, qs.activeBlocks.data() + d0, qs.activeDevs.data() + d0, nd);
 }
@@ -172,7 +166,7 @@ void Runner::takePredicted() noexcept
 // move; so instead of that confirming sweep, each sweep visits only the groups that a step elsewhere has touched
 // since their own solve ended within tol. The same solves in the same order, without the visits that could only
 // confirm. Converged when no group is left to visit and the quiet devices stayed quiet; lastIterations is then the
-// last sweep's index.
+// last sweep's index. (Newton's `Solved` says whether a group moved and whether it ended within tol.)
 bool Runner::sweepFast() noexcept
 {
     QuietSet& qs = quietSet;
@@ -183,12 +177,12 @@ bool Runner::sweepFast() noexcept
         for (int b = 0; b < qs.busyCount; ++b) {
             if (!qs.unsolved[std::size_t(b)])
                 continue;
-            bool const stepped = !(solveGroupFast(qs.busyGroups[std::size_t(b)]) < tol);
-            if (stepped) {   // its currents moved: every other group's residual may have
+            Solved const solved = solveGroupFast(qs.busyGroups[std::size_t(b)]);
+            if (solved != Solved::untouched) {   // its currents moved: every other group's residual may have
                 std::fill_n(qs.unsolved.begin(), qs.busyCount, 1);
                 left = qs.busyCount;
             }
-            if (!stepped || newtonSettled) {
+            if (solved != Solved::unsettled) {
                 qs.unsolved[std::size_t(b)] = 0;
                 --left;
             }
