@@ -4,16 +4,12 @@
 
 #include "dk/Dense.h"
 #include "dk/NewtonResidual.h"
+#include "dk/ScaledAdd.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace dk {
-namespace {
-
-constexpr int JAC_STRIDE = 16;      // jac row of port q starts at 16 q
-
-} // namespace
 
 void Runner::set(Sys const& s)
 {
@@ -263,8 +259,11 @@ double Runner::solveGroup(int g) noexcept
                 luValid[g] = 0;
             return e;
         }
-        if (e < tol)
+        if (e < tol) {
+            if (e > tolLinear)
+                finishWithin(g, m, P);
             return e0;
+        }
         for (int j = 0; j < m; ++j)
             d[j] = -resid[j];
         if (luMode) {
@@ -310,6 +309,40 @@ double Runner::solveGroup(int g) noexcept
         if (k >= maxNewton)
             return e0;
     }
+}
+
+// Within tol is not exact: a quiet signal moves the port voltages by less than tol from sample to sample, so an
+// answer within tol still carries an error that follows the signal and changes the circuit's gain at low levels.
+// One more Newton step removes it to second order (the convergence is quadratic), and taken on the Jacobian at
+// hand it costs no device evaluation. resid holds v - pred at the current v.
+void Runner::finishWithin(int g, int m, std::int32_t const* P) noexcept
+{
+    for (int j = 0; j < m; ++j)
+        d[j] = -resid[j];
+    buildA(g, J.data());
+    std::vector<Blk> const& B = blocks[std::size_t(g)];
+    if (gaussSolve(m, J.data(), d.data()))
+        stepLinear(P, m, B.data(), int(B.size()));
+}
+
+void Runner::stepLinear(std::int32_t const* P, int m, Blk const* B, int nb) noexcept
+{
+    double const* ds = d.data();
+    for (int k = 0; k < nb; ++k) {
+        int const c = B[k].firstPort, n = B[k].nPorts;
+        for (int t = 0; t < n; ++t) {
+            // di = G[c + t] . d over the block's ports
+            double const* g = jac.data() + std::size_t(JAC_STRIDE) * std::size_t(c + t);
+            double di = 0.0;
+            for (int u = 0; u < n; ++u)
+                di += g[u] * ds[u];
+            i[std::size_t(c + t)] += di;
+            addScaled(sys.HpiT.row(c + t), di, pred.data(), sys.np);
+        }
+        ds += n;
+    }
+    for (int j = 0; j < m; ++j)
+        v[P[j]] += d[j];
 }
 
 // Line search: halve the step until the residual drops below e, at most six tries (last factor 1/32). A step

@@ -11,6 +11,8 @@
 
 namespace dk {
 
+constexpr int JAC_STRIDE = 16;   // the device Jacobian row of port q starts at jac[JAC_STRIDE q]
+
 struct Runner {
     Sys sys;
     std::vector<double> x;       // history currents (nx)
@@ -20,7 +22,7 @@ struct Runner {
                                  // does not keep them: branchVoltage gives them for either)
     std::vector<double> xOther;  // compiled in parts: the other history buffer, the states before the last sample
     std::vector<double> p;       // csrP * [x; u] (np)
-    std::vector<double> jac;     // device Jacobian rows, port q's row at 16 q (16 np)
+    std::vector<double> jac;     // device Jacobian rows, port q's row at JAC_STRIDE q (JAC_STRIDE np)
     std::vector<double> J;       // group Newton matrix (np^2, scratch)
     std::vector<double> d;       // Newton step (scratch)
     std::vector<double> resid;   // residual (scratch)
@@ -34,7 +36,12 @@ struct Runner {
     std::int32_t maxNewton = 12;
     std::int32_t maxGlobal = 4;
     std::int32_t maxSweeps = 6;
-    double tol = 1e-5;
+    // A solve stops once every port's residual is below tol and then takes one more Newton step on the Jacobian
+    // at hand, which leaves an error of the order of the squared residual (about 1e-7 V at most): the answer is
+    // exact at every signal level, not within tol of it. The step is left out only where the residual is already
+    // below tolLinear, a tenth of a nanovolt, far below any resistor's thermal noise.
+    double tol = 1e-4;
+    double tolLinear = 1e-10;
     double maxStep = 30.0;
     std::int32_t iterations = 0;
     std::int32_t lastIterations = 0;
@@ -99,6 +106,10 @@ struct Runner {
     void advance() noexcept;
     void buildJ(std::int32_t const* P, int m, Blk const* B, int nb, double* A) const noexcept;
     void updateCurrentsOf(std::int32_t const* P, int m, std::int32_t const* D, int nd) noexcept;
+    void finishWithin(int g, int m, std::int32_t const* P) noexcept;   // the last step of solveGroup
+    // v += d, i += G d, pred += Hpi G d over ports P of blocks B: a Newton step d taken on the devices' Jacobian
+    // already evaluated, so without evaluating them again.
+    void stepLinear(std::int32_t const* P, int m, Blk const* B, int nb) noexcept;
 
     // Pieces of the fast engine (RunnerFast.cpp).
     // How a group's Newton solve ended: within tol on entry (nothing moved), within tol after steps, or not
@@ -107,6 +118,8 @@ struct Runner {
     Solved newton(int m, std::int32_t const* P, Blk const* B, std::int32_t const* D, int nd) noexcept;
     template <int M>
     Solved newtonSized(int mRun, std::int32_t const* P, Blk const* B, std::int32_t const* D, int nd) noexcept;
+    template <int M>
+    void finishFast(bool iterated, int m, std::int32_t const* P, Blk const* B, int nd) noexcept;
     void stepFast(double const* in, double* out) noexcept;
     Solved solveGroupFast(int g) noexcept;
     bool sweepFast() noexcept;

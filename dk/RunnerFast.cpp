@@ -56,8 +56,11 @@ Runner::Solved Runner::newtonSized(int mRun, std::int32_t const* P, Blk const* B
             ++failures;
             return Solved::unsettled;
         }
-        if (e < tol)
+        if (e < tol) {
+            if (e > tolLinear)
+                finishFast<M>(k > 0 && M > 0, m, P, B, nd);
             return k == 0 ? Solved::untouched : Solved::settled;
+        }
         for (int j = 0; j < m; ++j)
             d[j] = -resid[j];
         buildJ(P, m, B, nd, J.data());
@@ -82,6 +85,25 @@ Runner::Solved Runner::newtonSized(int mRun, std::int32_t const* P, Blk const* B
         if (k >= maxNewton)
             return Solved::unsettled;
     }
+}
+
+// The last step of a solve that ended within tol (see finishWithin). After an iteration, J still holds that
+// iteration's matrix where the adjugate solved it (M > 0): a step on it differs from one on a fresh matrix in the
+// third order only, and saves building it again.
+template <int M>
+void Runner::finishFast(bool iterated, int m, std::int32_t const* P, Blk const* B, int nd) noexcept
+{
+    for (int j = 0; j < m; ++j)
+        d[j] = -resid[j];
+    if (!iterated)
+        buildJ(P, m, B, nd, J.data());
+    bool solved;
+    if constexpr (M > 0)
+        solved = adjugate<M>(J.data(), d.data());
+    else
+        solved = adjugateSolve(m, J.data(), d.data());
+    if (solved)
+        stepLinear(P, m, B, nd);
 }
 
 // The devices that are not quiet, group by group, and the quiet ones; made again only when a device changes sides.
