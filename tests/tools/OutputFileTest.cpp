@@ -31,13 +31,19 @@ TEST_F(OutputFileTest, NeverReplacesWhatARenameWouldDestroy) {
   std::ofstream(path("protected.wav")) << "keep";
   fs::permissions(path("protected.wav"), fs::perms::owner_read | fs::perms::group_read);
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0644), 0);
+  fs::create_symlink(path("fifo"), path("link-to-fifo"));
   fs::create_directory(path("folder"));
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::string const pipeEnd = "/proc/self/fd/" + std::to_string(ends[1]);
   struct Case { std::string out; std::vector<std::string> inputs; const char* expected; };
   for (const auto& c : {Case{path("take.wav"), {path("take.wav")}, "is the same file as the input"},
                         Case{path("same.wav"), {path("take.wav")}, "is the same file as the input"},
                         Case{path("take.wav"), {path("link.wav")}, "is the same file as the input"},
                         Case{path("link.wav"), {path("take.wav")}, "is the same file as the input"},
                         Case{"/dev/null", {}, "is a device, not a file"},
+                        Case{pipeEnd, {}, "is a FIFO or socket"},  // as "/dev/stdout" into a pipe
+                        Case{path("link-to-fifo"), {}, "is a FIFO or socket"},
                         Case{path("fifo"), {}, "is a FIFO or socket"},
                         Case{path("protected.wav"), {}, "is write-protected"},
                         Case{path("folder"), {}, "is a folder"}}) {
@@ -49,7 +55,9 @@ TEST_F(OutputFileTest, NeverReplacesWhatARenameWouldDestroy) {
   EXPECT_EQ(r318test::slurp(path("protected.wav")), "keep");
   EXPECT_TRUE(fs::is_fifo(path("fifo")));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
-  EXPECT_EQ(filesInFolder().size(), 6u) << "no temporary file is left behind";
+  EXPECT_EQ(filesInFolder().size(), 7u) << "no temporary file is left behind";
+  ::close(ends[0]);
+  ::close(ends[1]);
 }
 
 TEST_F(OutputFileTest, WritesThroughSymbolicLinksAndKeepsTheFilesPermissions) {

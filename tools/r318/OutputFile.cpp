@@ -46,18 +46,25 @@ mode_t newFileMode() {
   return 0666 & ~mask;
 }
 
-// Refuses what a rename must not replace; returns the permissions the new file keeps.
-mode_t checkedDestination(const std::string& path, const std::string& target, const std::vector<std::string>& inputs) {
-  struct stat st {};
-  if (::lstat(target.c_str(), &st) != 0) {
-    if (errno == ENOENT) return newFileMode();
-    throw CliError(path + ": " + systemError());
-  }
+// Refuses a folder, a device node, a FIFO or a socket at `path` (links followed).
+void refuseSpecial(const std::string& path, const struct stat& st) {
   if (S_ISDIR(st.st_mode)) throw CliError(path + ": is a folder, not a file name");
   if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
     throw CliError(path + ": is a device, not a file; r318 writes plain files only");
   if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
     throw CliError(path + ": is a FIFO or socket, not a file; r318 writes plain files only");
+}
+
+// Refuses what a rename must not replace; returns the permissions the new file keeps.
+mode_t checkedDestination(const std::string& path, const std::string& target, const std::vector<std::string>& inputs) {
+  struct stat st {};
+  // Through the path as given first: "/dev/stdout" leads to a pipe or terminal by a link the kernel makes up.
+  if (::stat(path.c_str(), &st) == 0) refuseSpecial(path, st);
+  if (::lstat(target.c_str(), &st) != 0) {
+    if (errno == ENOENT) return newFileMode();
+    throw CliError(path + ": " + systemError());
+  }
+  refuseSpecial(path, st);
   // As root access() says yes to everything: the permission bits tell whether the user protected the file.
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
     throw CliError(path + ": is write-protected; it stays as it is (choose another name or make it writable)");
