@@ -25,6 +25,10 @@ public:
     static constexpr double JUDGE_SECONDS = 1e-3;       // time to prove it
     static constexpr int MIN_SUSTAIN = 8;               // samples, at low rates
 
+    // A sample beyond MAX_PEAK times full scale, or not finite, is no playing at all but garbage (a driver's
+    // dropout, a corrupt file): the plug-in plays it as silence.
+    static bool isGarbage(double sample) noexcept { return !(std::fabs(sample) <= MAX_PEAK); }
+
     // Sizes the judgement for frames at `rate` Hz.
     void prepare(double rate) noexcept {
         sustainNeeded_ = std::max(MIN_SUSTAIN, static_cast<int>(std::lround(SUSTAIN_SECONDS * rate)));

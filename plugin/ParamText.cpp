@@ -4,6 +4,7 @@
 // figure typed alone with its unit ("893 Hz", "-17.1 dBu") sets exactly that frequency or level.
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,16 @@ double millivoltsToDbu(double mv) {
 
 double dbuToMillivolts(double dbu) { return 1000.0 * SQRT2 * DBU_VOLTS * std::pow(10.0, dbu / 20.0); }
 
+// The knob position for a typed frequency. Beyond the knob's ends it continues (logarithmically, monotonic),
+// so that a frequency out of reach reads as a value out of range, as a number out of range does, instead of
+// quietly becoming the nearest end.
+double eqKnobForFigure(double hz) {
+  const double lo = eqFrequency(0.0), hi = eqFrequency(10.0);
+  if (hz < lo) return std::log(std::max(hz, DBL_MIN) / lo);
+  if (hz > hi) return 10.0 + std::log(hz / hi);
+  return eqKnobForFrequency(hz);
+}
+
 struct Unit {
   const char* name;
   double scale;
@@ -47,7 +58,7 @@ struct TwoFigures {
 };
 
 const TwoFigures EQ_FREQ_TEXT = {
-    "%.1f (%.0f Hz)", "%.1f", 0.05, "%.0f", 0.5, {{"kHz", 1000.0}, {"Hz", 1.0}}, eqFrequency, eqKnobForFrequency};
+    "%.1f (%.0f Hz)", "%.1f", 0.05, "%.0f", 0.5, {{"kHz", 1000.0}, {"Hz", 1.0}}, eqFrequency, eqKnobForFigure};
 const TwoFigures LEVEL_TEXT = {
     "%.0f mV (%+.1f dBu)", "%.0f", 0.5, "%+.1f", 0.05, {{"dBu", 1.0}, {nullptr, 0.0}}, millivoltsToDbu,
     dbuToMillivolts};

@@ -101,13 +101,20 @@ void takeParameterChanges(Plugin& p) {
   if (p.wantedOversampling() != p.activeOversampling) ask_main(p);
 }
 
+// Garbage (NaN, infinities, samples beyond 1000 times full scale) becomes silence here, before anything hears
+// it: a dropout, not a click at the instrument level.
+template <class T>
+float playable(T sample) {
+  return InputReference::isGarbage(sample) ? 0.0f : static_cast<float>(sample);
+}
+
 template <class T>
 void readChannels(const T* const* data, uint32_t channels, Block& b) {
   const T* c0 = channels > 0 ? data[0] : nullptr;
   const T* c1 = channels > 1 ? data[1] : c0;
   for (int i = 0; i < b.frames; ++i) {
-    b.s0[i] = c0 ? static_cast<float>(c0[i]) : 0.0f;
-    b.s1[i] = c1 ? static_cast<float>(c1[i]) : 0.0f;
+    b.s0[i] = c0 ? playable(c0[i]) : 0.0f;
+    b.s1[i] = c1 ? playable(c1[i]) : 0.0f;
   }
 }
 

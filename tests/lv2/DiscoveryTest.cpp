@@ -77,6 +77,9 @@ TEST(Bundle, BothPluginsAndTheEditorUnderPinnedUris) {
     EXPECT_EQ(name.str(), std::string("Sorvane R318-212II Guitar Amp") + (v ? " (stereo)" : " (mono)"));
     const Node author(lilv_plugin_get_author_name(p));
     EXPECT_EQ(author.str(), "Wrenfield");
+    const Node license(lilv_world_get(world(), lilv_plugin_get_uri(p), uri("http://usefulinc.com/ns/doap#license").get(),
+                                      nullptr));
+    EXPECT_STREQ(license.get() ? lilv_node_as_uri(license.get()) : "", "https://spdx.org/licenses/GPL-3.0-or-later");
     EXPECT_STREQ(lilv_node_as_uri(lilv_plugin_class_get_uri(lilv_plugin_get_class(p))), LV2_CORE__DistortionPlugin);
     char* library = lilv_file_uri_parse(lilv_node_as_uri(lilv_plugin_get_library_uri(p)), nullptr);
     EXPECT_EQ(std::string(library), std::string(R318_LV2_DIR) + "/r318.lv2/r318.so");

@@ -184,8 +184,8 @@ TEST_F(Params, FiguresWithUnits) {
       {16, "893 Hz", "6.8 (893 Hz)"},
       {16, "893hz", "6.8 (893 Hz)"},
       {16, " 1.5 kHz", "7.9 (1500 Hz)"},
-      {16, "50 Hz", "0.0 (100 Hz)"},
-      {16, "9000 Hz", "10.0 (5000 Hz)"},
+      {16, "50 Hz", "-0.7 (100 Hz)"},    // out of reach: a value out of range, as a number would be,
+      {16, "9000 Hz", "10.6 (5000 Hz)"},  // for the host to refuse or clamp
       {16, "0.4 (111 Hz)", "0.4 (111 Hz)"},
       {16, "0.4 (110 Hz)", "0.4 (110 Hz)"},
       {16, "5.0 (1000 Hz)", "5.0 (500 Hz)"},  // the figures disagree: the knob position counts

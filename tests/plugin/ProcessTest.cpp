@@ -95,6 +95,36 @@ TEST_F(Process, GlitchWhilePlayingLeavesTheReferenceAndTheSound) {
   EXPECT_EQ(p.inputPeak, 0.8);
 }
 
+// Garbage on the input (NaN, infinities, samples beyond 1000 times full scale) is a dropout: the take plays as
+// if a silent sample stood in its place, to the bit, under both input references. 1000 itself is playing.
+TEST_F(Process, GarbageSamplesPlayAsSilence) {
+  const Signal clean = sine(2400, 196, 0.3);
+  const std::size_t at = 1200;
+  auto play = [](const Signal& in, double reference) {
+    r318host::Host host;
+    r318host::Instance instance(r318::createPlugin(host.clap()), host);
+    instance.setByFlush(r318::P_INPUT_REFERENCE, reference);
+    EXPECT_TRUE(instance.activate(48000, 1, 4096));
+    r318host::AudioBuffer bin(1, in.size()), bout(1, in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) bin.set(0, i, in[i]);
+    instance.process(bin, bout);
+    return Signal(bout.channel32(0), bout.channel32(0) + in.size());
+  };
+  for (double reference : {0.0, 1.0}) {
+    Signal dropout = clean;
+    dropout[at] = 0.0f;
+    const Signal expected = play(dropout, reference);
+    for (float garbage : {float(NAN), float(INFINITY), 1e30f, -1000.5f, 2e6f}) {
+      Signal in = clean;
+      in[at] = garbage;
+      ASSERT_EQ(play(in, reference), expected) << garbage << ", reference " << reference;
+    }
+    Signal loud = clean;
+    loud[at] = 1000.0f;
+    EXPECT_NE(play(loud, reference), expected) << "reference " << reference;
+  }
+}
+
 TEST_F(Process, OutputLevelStartsAtTargetThenGlides) {
   r318host::Host host2;
   r318host::Instance loud(r318::createPlugin(host2.clap()), host2);

@@ -43,7 +43,7 @@ inline std::string slurp(const std::filesystem::path& p) {
 inline RunResult run(const std::string& program, const std::vector<std::string>& args,
                      const std::filesystem::path& scratch) {
   std::string cmd = quote(program);
-  for (const auto& a : args) cmd += " " + quote(a);
+  for (const auto& a : args) cmd.append(" ").append(quote(a));  // not " " + ...: GCC 12 warns falsely (-Wrestrict)
   auto const out = scratch / ".stdout", err = scratch / ".stderr";
   cmd += " >" + quote(out.string()) + " 2>" + quote(err.string()) + " </dev/null";
   int const status = std::system(cmd.c_str());

@@ -34,6 +34,17 @@ TEST_F(DemoCommand, WritesTheDiAndThreeRendersAndSaysWhereAndHowFast) {
   size_t lines = 0;
   for (size_t at = 0; (at = r.out.find("x real time", at)) != std::string::npos; ++at) ++lines;
   EXPECT_EQ(lines, 3u) << r.out;
+
+  // A recording of the user's under one of the demo's names stays: the demo replaces only its own files.
+  r318test::Wav const mine{1, 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16, std::vector<float>(441, 0.25f)};
+  r318test::writeWav(folder + "/clean-a.wav", mine);
+  std::string const before = r318test::slurp(folder + "/clean-a.wav"), diBytes = r318test::slurp(folder + "/di.wav");
+  auto const again = r318test::run(R318_CLI, {"demo", folder, "--plugin", R318_CLAP}, dir_);
+  EXPECT_NE(again.exitCode, 0);
+  EXPECT_NE(again.err.find("clean-a.wav: is not a file of an earlier demo and stays as it is"), std::string::npos)
+      << again.err;
+  EXPECT_EQ(r318test::slurp(folder + "/clean-a.wav"), before);
+  EXPECT_EQ(r318test::slurp(folder + "/di.wav"), diBytes) << "nothing is written before every name is checked";
 }
 
 TEST_F(DemoCommand, BenchPrintsEveryCombination) {

@@ -10,15 +10,17 @@ namespace {
 
 std::vector<ParamEntry> catalogue() {
   return {
-      {0, "A: Volume", 0, 10, 5, false, {}},
-      {6, "Channel (A/B)", 0, 1, 0, true, {"A", "B"}},
-      {17, "Input jack", 0, 1, 0, true, {"High (1 Mohm)", "Low (60 kohm, -12 dB)"}},
-      {20, "Oversampling (distortion)", 0, 2, 1, true, {"1x", "2x", "4x"}},
-      {21, "Output level (dB)", -36, 24, 0, false, {}},
-      {22, "Pot taper (A pots)", 0, 2, 0, true, {"Log 15 % (original)", "Log 10 %", "Linear"}},
-      {23, "Reverb", 0, 10, 0, false, {}},
-      {24, "Reverb tank nonlinearity (0 = linear as 1.1)", 0, 10, 5, false, {}},
-      {25, "Input reference", 0, 1, 0, true, {"Peak of your playing (auto)", "0 dBFS (fixed, before this version)"}},
+      {0, "A: Volume", 0, 10, 5, false, {}, {}},
+      {6, "Channel (A/B)", 0, 1, 0, true, {"A", "B"}, {}},
+      {16, "EQ: Frequency", 0, 10, 5, false, {}, {"Hz"}},
+      {17, "Input jack", 0, 1, 0, true, {"High (1 Mohm)", "Low (60 kohm, -12 dB)"}, {}},
+      {19, "Instrument level (mV peak)", 1, 5000, 100, false, {}, {"mV", "dBu"}},
+      {20, "Oversampling (distortion)", 0, 2, 1, true, {"1x", "2x", "4x"}, {}},
+      {21, "Output level (dB)", -36, 24, 0, false, {}, {"dB"}},
+      {22, "Pot taper (A pots)", 0, 2, 0, true, {"Log 15 % (original)", "Log 10 %", "Linear"}, {}},
+      {23, "Reverb", 0, 10, 0, false, {}, {}},
+      {24, "Reverb tank nonlinearity (0 = linear as 1.1)", 0, 10, 5, false, {}, {}},
+      {25, "Input reference", 0, 1, 0, true, {"Peak of your playing (auto)", "0 dBFS (fixed, before this version)"}, {}},
   };
 }
 
@@ -83,10 +85,15 @@ TEST(ParamArgs, ValuesFromTextsLabelsAndNumbers) {
   for (auto c : {Case{"Channel (A/B)", "B", 1}, Case{"Channel (A/B)", "Bright", 1}, Case{"Channel (A/B)", "b", 1},
                  Case{"Channel (A/B)", "0", 0}, Case{"Input jack", "Low (60 kohm, -12 dB)", 1},
                  Case{"Input jack", "low", 1}, Case{"Oversampling (distortion)", "4x", 2},
-                 Case{"Oversampling (distortion)", "2", 2}, Case{"Pot taper (A pots)", "linear", 2},
+                 Case{"Oversampling (distortion)", "2", 1}, Case{"Oversampling (distortion)", "4", 2},
+                 Case{"Oversampling (distortion)", "1", 0}, Case{"Pot taper (A pots)", "linear", 2},
+                 Case{"Pot taper (A pots)", "1", 1}, Case{"Input jack", "1", 1},
+                 Case{"EQ: Frequency", "1.5 kHz", 1.5}, Case{"EQ: Frequency", "6.8 (893 Hz)", 6.8},
+                 Case{"Instrument level (mV peak)", "153 mV (-17.1 dBu)", 153},
+                 Case{"Instrument level (mV peak)", "153 mv", 153}, Case{"Output level (dB)", "-3dB", -3},
                  Case{"Output level (dB)", "+3.0 dB", 3}, Case{"Output level (dB)", "-36", -36},
                  Case{"A: Volume", "7.5", 7.5}, Case{"A: Volume", ".5", 0.5}, Case{"Input reference", "0 dBFS", 1},
-                 Case{"Input reference", "0", 0}, Case{"Input reference", "peak", 0}}) {
+                 Case{"Input reference", "1", 1}, Case{"Input reference", "peak", 0}}) {
     const ParamEntry& p = findParam(params, c.param);
     EXPECT_DOUBLE_EQ(parseParamValue(p, c.text, pluginTextToValue), c.value) << c.param << " = " << c.text;
   }
@@ -97,7 +104,16 @@ TEST(ParamArgs, BadValuesSayWhatIsAllowed) {
   struct Case { const char* param; const char* text; const char* expected; };
   for (auto c : {Case{"A: Volume", "12", "out of range (0 to 10)"},
                  Case{"Output level (dB)", "-40 dB", "out of range (-36 to 24)"},
-                 Case{"Oversampling (distortion)", "4", "out of range (0 to 2: \"1x\", \"2x\", \"4x\")"},
+                 Case{"Oversampling (distortion)", "3", "is not one of \"1x\", \"2x\", \"4x\"; write the label"},
+                 Case{"Oversampling (distortion)", "0", "is not one of"},
+                 Case{"Input reference", "0", "ambiguous: the figure of \"0 dBFS (fixed, before this version)\" or "
+                                          "the position of \"Peak of your playing (auto)\""},
+                 Case{"A: Volume", "7,5", "has a decimal comma; write a point: \"7.5\""},
+                 Case{"EQ: Frequency", "1,5 kHz", "write a point: \"1.5 kHz\""},
+                 Case{"A: Volume", "7 dB", "\"dB\" after the number is not wanted (the value is a plain number)"},
+                 Case{"Instrument level (mV peak)", "-17 dB", "\"dB\" after the number is not one of its units"},
+                 Case{"Output level (dB)", "3 %", "is not one of its units (\"dB\")"},
+                 Case{"Channel (A/B)", "1 x", "is not wanted"},
                  Case{"A: Volume", "loud", "is not a number"}, Case{"A: Volume", "nan", "is not a number"},
                  Case{"A: Volume", "inf", "is not a number"},
                  Case{"Channel (A/B)", "C", "is not one of \"A\", \"B\" or a number"},
@@ -109,6 +125,16 @@ TEST(ParamArgs, BadValuesSayWhatIsAllowed) {
     parseParamValue(params[0], "5", [](uint32_t, const std::string&) { return std::optional<double>(); });
   });
   EXPECT_NE(refused.find("not understood by the plug-in"), std::string::npos) << refused;
+}
+
+TEST(ParamArgs, UnitsAreTheWordsAfterTheFiguresOfTheTexts) {
+  EXPECT_EQ(unitsOfTexts({"+3.0 dB", "153 mV (-17.1 dBu)", "6.8 (893 Hz)", "5.0", "-36.0 dB"}),
+            (std::vector<std::string>{"dB", "mV", "dBu", "Hz"}));
+  ParamEntry const level = describeParam(21, "Output level (dB)", -36, 24, 0, false, [](double v) {
+    return std::to_string(static_cast<int>(v)) + " dB";
+  });
+  EXPECT_EQ(level.units, std::vector<std::string>{"dB"});
+  EXPECT_TRUE(level.labels.empty());
 }
 
 TEST(ParamArgs, LaterSettingOfTheSameParameterWins) {

@@ -115,12 +115,18 @@ TEST_F(RenderCommand, SetsParametersByNameIdAndText) {
 
 TEST_F(RenderCommand, MistakesAreOneLineErrorsAndLeaveNoFileBehind) {
   writeWav(path("in.wav"), material(1, 2000));
-  writeWav(path("u8.wav"), material(1, 100, SF_FORMAT_WAV | SF_FORMAT_PCM_U8));
+  std::FILE* notes = std::fopen(path("notes.txt").c_str(), "w");
+  std::fputs("not audio", notes);
+  std::fclose(notes);
   std::string const in = path("in.wav"), out = path("out.wav");
   struct Case { std::vector<std::string> args; std::string expected; };
   for (const auto& c : {
            Case{{path("missing.wav"), out}, "missing.wav: No such file or directory"},
-           Case{{path("u8.wav"), out}, "unsupported format"},
+           Case{{path("notes.txt"), out}, "not a readable sound file"},
+           Case{{in, in}, "is the same file as the input"},
+           Case{{in, "/dev/null"}, "/dev/null: is a device, not a file"},
+           Case{{in, out, "--state", path("notes.txt")}, "notes.txt: not a saved state (line 1 is not ID=NUMBER)"},
+           Case{{in, out, "--state", in}, "not a saved state (not text)"},
            Case{{in, out, "-p", "Eco=0.1"}, "unknown parameter \"Eco\" (closest: \"Echo\""},
            Case{{in, out, "-p", "Echo=2"}, "value \"2\" for \"Echo\" is out of range (0 to 0.9)"},
            Case{{in, out, "-p", "Mode=sideways"}, "is not one of \"Dry\", \"Inverted\" or a number"},
@@ -136,7 +142,7 @@ TEST_F(RenderCommand, MistakesAreOneLineErrorsAndLeaveNoFileBehind) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     auto files = filesInFolder();
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"in.wav", "u8.wav"})) << c.expected;
+    EXPECT_EQ(files, (std::vector<std::string>{"in.wav", "notes.txt"})) << c.expected;
   }
   // A failed render keeps the previous take under the output name.
   std::FILE* f = std::fopen(out.c_str(), "w");
@@ -150,14 +156,46 @@ TEST_F(RenderCommand, NonFiniteInputSamplesAreRenderedAsSilenceWithAWarning) {
   Wav in = material(1, 2000);
   in.samples[100] = NAN;
   in.samples[200] = INFINITY;
+  in.samples[250] = -1e30f;  // garbage, as the plug-in judges it
   writeWav(path("in.wav"), in);
   auto const r = render({path("in.wav"), path("out.wav")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.err.find("warning: 2 NaN or infinite input samples"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("warning: 3 NaN, infinite or garbage input samples"), std::string::npos) << r.err;
   Wav const out = readWav(path("out.wav"));
   EXPECT_EQ(out.samples[100], 0.0f);
   EXPECT_EQ(out.samples[200], 0.0f);
+  EXPECT_EQ(out.samples[250], 0.0f);
   EXPECT_EQ(out.samples[300], in.samples[300]);
+}
+
+// The summary gives the peak; samples beyond full scale are reported, and counted as clipped in integer files.
+// A file cut short renders what it holds, with a warning; other kinds of file than WAV are read too.
+TEST_F(RenderCommand, ReportsPeakFullScaleAndCutInput) {
+  Wav in = material(1, 4000);
+  for (float& s : in.samples) s *= 1.5f;  // peak 0.75
+  writeWav(path("in.flac"), Wav{1, RATE, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, in.samples});
+  auto const plain = render({path("in.flac"), path("out.wav")});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_NE(plain.out.find("peak -2.5 dBFS"), std::string::npos) << plain.out;
+  EXPECT_EQ(plain.err.find("warning"), std::string::npos) << plain.err;
+
+  auto const loud = render({path("in.flac"), path("loud.wav"), "-p", "Trim=2", "--format", "16"});
+  ASSERT_EQ(loud.exitCode, 0) << loud.err;
+  EXPECT_NE(loud.out.find("peak +3.5 dBFS"), std::string::npos) << loud.out;
+  size_t over = 0;
+  for (float s : in.samples) over += std::fabs(2 * s) > 1.0f;
+  ASSERT_GT(over, 0u);
+  EXPECT_NE(loud.err.find("warning: " + std::to_string(over) + " samples"), std::string::npos) << loud.err;
+  EXPECT_NE(loud.err.find("were clipped at full scale in the 16-bit file"), std::string::npos) << loud.err;
+  auto const loudFloat = render({path("in.flac"), path("loud.wav"), "-p", "Trim=2"});
+  EXPECT_NE(loudFloat.err.find("exceed full scale"), std::string::npos) << loudFloat.err;
+
+  writeWav(path("whole.wav"), in);
+  std::filesystem::copy_file(path("whole.wav"), path("cut.wav"));
+  std::filesystem::resize_file(path("cut.wav"), std::filesystem::file_size(path("whole.wav")) / 2);
+  auto const cut = render({path("cut.wav"), path("out.wav")});
+  ASSERT_EQ(cut.exitCode, 0) << cut.err;
+  EXPECT_NE(cut.err.find("is cut short"), std::string::npos) << cut.err;
 }
 
 #ifdef R318_CLAP
@@ -290,7 +328,8 @@ TEST_F(RenderCommand, PluginStatesAndParameterNames) {
   std::fclose(f);
   auto const ok = render({path("mono.wav"), path("out.wav"), "--state", path("state.txt"), "-p",
                           "Oversampling (distortion)=4x", "-p", "Reverb tank nonlinearity (0 = linear as 1.1)=3",
-                          "-p", "Output level (dB)=+3.0 dB", "-p", "Input jack=low", "-p", "26=1"},
+                          "-p", "Output level (dB)=+3.0 dB", "-p", "Input jack=low", "-p", "26=1",
+                          "-p", "EQ: Frequency=1.5 kHz", "-p", "Instrument level=-17.1 dBu", "-p", "Oversampling=2"},
                          R318_CLAP);
   ASSERT_EQ(ok.exitCode, 0) << ok.err;
   EXPECT_EQ(readWav(path("out.wav")).channels, 1);
@@ -299,7 +338,18 @@ TEST_F(RenderCommand, PluginStatesAndParameterNames) {
   std::fputs(std::string(70000, '\n').c_str(), f);
   std::fclose(f);
   struct Case { std::vector<std::string> args; const char* expected; };
-  for (const auto& c : {Case{{"--state", path("big.txt")}, "the plug-in refused this state"},
+  f = std::fopen(path("named.txt").c_str(), "w");
+  std::fputs("7=5\nChannel (A/B)=B\n", f);
+  std::fclose(f);
+  for (const auto& c : {Case{{"--state", path("big.txt")}, "not a saved state (line 1 is not ID=NUMBER)"},
+                        Case{{"--state", path("named.txt")}, "line 2 is not ID=NUMBER); a state names each "
+                                                             "parameter by its id: write \"6=1\" for \"Channel (A/B)=B\""},
+                        Case{{"-p", "B: Gain=7,5"}, "has a decimal comma; write a point: \"7.5\""},
+                        Case{{"-p", "EQ: Frequency=1,5 kHz"}, "write a point: \"1.5 kHz\""},
+                        Case{{"-p", "B: Gain=7 dB"}, "\"dB\" after the number is not wanted"},
+                        Case{{"-p", "EQ: Frequency=6 kHz"}, "is out of range"},
+                        Case{{"-p", "Instrument level=-17 dB"}, "not one of its units (\"mV\", \"dBu\")"},
+                        Case{{"-p", "Oversampling=3"}, "is not one of \"1x\", \"2x\", \"4x\""},
                         Case{{"-p", "A: Volume=12"}, "out of range (0 to 10)"},
                         Case{{"-p", "Chanel=B"}, "closest: \"Channel (A/B)\""},
                         Case{{"-p", "Power amp=maybe"}, "is not one of \"Linear (no clipping)\""}}) {

@@ -142,22 +142,58 @@ TEST_F(WavFileTest, WritingIntoAMissingFolderOrOverAFolderFails) {
 }
 
 TEST_F(WavFileTest, RefusesWhatItCannotReadWithOneLine) {
-  writeRaw(path("u8.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1);
   writeRaw(path("three.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3);
-  writeRaw(path("aiff.wav"), SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1);
   writeRaw(path("slow.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 4000);
-  writeRaw(path("ok.wav"), SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 2);
   std::ofstream(path("text.wav")) << "not audio at all";
   struct Case { const char* name; const char* expected; };
-  for (auto c : {Case{"missing.wav", "No such file"}, Case{"u8.wav", "unsupported format"},
-                 Case{"three.wav", "unsupported channel count 3"}, Case{"aiff.wav", "unsupported format"},
-                 Case{"slow.wav", "unsupported sample rate 4000 Hz"}, Case{"text.wav", "not a readable sound file"}}) {
+  for (auto c : {Case{"missing.wav", "No such file"}, Case{"three.wav", "unsupported channel count 3"},
+                 Case{"slow.wav", "unsupported sample rate 4000 Hz"}, Case{"text.wav", "not a readable sound file"},
+                 Case{"text.wav", "r318 reads aiff, "}, Case{"text.wav", "flac"}, Case{"text.wav", "wav"}}) {
     std::string const message = errorOpening(path(c.name));
     EXPECT_NE(message.find(c.expected), std::string::npos) << c.name << ": " << message;
     EXPECT_EQ(message.find('\n'), std::string::npos);
   }
   EXPECT_NE(errorOpening(dir_.string()).find("is a folder"), std::string::npos);
-  EXPECT_EQ(errorOpening(path("ok.wav")), "(no error)");
+}
+
+// Whatever libsndfile reads, mono or stereo, in the containers and sample kinds players record in.
+TEST_F(WavFileTest, ReadsEveryKindLibsndfileReads) {
+  struct Case { const char* name; int format; };
+  for (auto c : {Case{"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8}, Case{"ex.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24},
+                 Case{"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16}, Case{"a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+                 Case{"a.w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT}, Case{"a.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_32},
+                 Case{"a.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}}) {
+    writeRaw(path(c.name), c.format, 2);
+    ASSERT_EQ(errorOpening(path(c.name)), "(no error)") << c.name;
+    WavReader r(path(c.name));
+    std::vector<float> frames(2 * 100);
+    EXPECT_EQ(r.read(frames.data(), 100), 64) << c.name;
+    EXPECT_FALSE(r.truncated()) << c.name;
+  }
+}
+
+// A recording cut short (the recorder crashed, the copy stopped): what is there is read, and the reader says so.
+TEST_F(WavFileTest, ACutFileReadsWhatIsThereAndSaysSo) {
+  std::vector<float> ramp(48000);  // several of FLAC's blocks, so that whole ones survive the cut
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = std::sin(0.37f * i) * 0.5f;
+  for (int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_FLAC | SF_FORMAT_PCM_16}) {
+    std::string const whole = path("whole"), cut = path("cut");
+    SF_INFO info{0, 48000, 1, format, 0, 0};
+    SNDFILE* f = sf_open(whole.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    sf_writef_float(f, ramp.data(), static_cast<sf_count_t>(ramp.size()));
+    sf_close(f);
+    fs::copy_file(whole, cut, fs::copy_options::overwrite_existing);
+    fs::resize_file(cut, fs::file_size(whole) / 2);
+    WavReader r(cut);
+    std::vector<float> got(ramp.size() + 256);
+    int64_t total = 0;
+    for (int64_t n; (n = r.read(got.data() + total, 256)) > 0;) total += n;
+    EXPECT_TRUE(r.truncated()) << std::hex << format;
+    EXPECT_GT(total, 8000) << std::hex << format;
+    EXPECT_LT(total, 48000) << std::hex << format;
+    EXPECT_NEAR(got[100], ramp[100], 1e-3) << std::hex << format;
+  }
 }
 
 TEST(SampleFormat, ParsesTheFourOutputFormats) {

@@ -152,6 +152,9 @@ void versions(const std::string& version, long& minor, long& micro) {
   micro = end && *end == '.' ? std::strtol(end + 1, nullptr, 10) : 0;
 }
 
+// The licence the plug-in is published under (LICENSE in the source tree), as hosts show it.
+constexpr const char* LICENSE_URI = "https://spdx.org/licenses/GPL-3.0-or-later";
+
 std::string plugin(const PluginFacts& facts, const Variant& v) {
   const PortLayout layout{static_cast<uint32_t>(facts.params.size()), v.channels};
   long minor = 0, micro = 0;
@@ -161,6 +164,7 @@ std::string plugin(const PluginFacts& facts, const Variant& v) {
     << "  a " << classes(facts) << " ;\n"
     << "  doap:name " << quoted(facts.name + v.nameSuffix) << " ;\n"
     << "  lv2:project " << iri(r318lv2::projectUri(facts.id.c_str())) << " ;\n"
+    << "  doap:license " << iri(LICENSE_URI) << " ;\n"
     << "  rdfs:comment " << quoted(facts.description) << " ;\n"
     << "  lv2:minorVersion " << minor << " ;\n"
     << "  lv2:microVersion " << micro << " ;\n"
@@ -173,7 +177,7 @@ std::string plugin(const PluginFacts& facts, const Variant& v) {
 
 std::string project(const PluginFacts& facts) {
   return iri(r318lv2::projectUri(facts.id.c_str())) + "\n  a doap:Project ;\n  doap:name " + quoted(facts.name) +
-         " ;\n  doap:maintainer [ foaf:name " + quoted(facts.vendor) + " ] .\n\n";
+         " ;\n  doap:license " + iri(LICENSE_URI) + " ;\n  doap:maintainer [ foaf:name " + quoted(facts.vendor) + " ] .\n\n";
 }
 
 std::string editor(const PluginFacts& facts) {

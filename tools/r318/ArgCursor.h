@@ -1,6 +1,7 @@
 #pragma once
 // Walks a command line whose options take their value from the rest of the same argument ("--block=64",
 // "-pName=1") or from the next argument ("--block 64", "-p Name=1"). Shared by the commands' option parsers.
+// "--" ends the options: every argument after it is positional, even one that begins with "-".
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,16 +16,28 @@ class ArgCursor {
     std::string text;                     // the argument as given
     std::string name;                     // "-p", "--block": the option without an attached value
     std::optional<std::string> attached;  // the value written into the same argument
+    bool positional = false;              // no option: after "--", or not beginning with "-" ("-" itself too)
   };
 
   explicit ArgCursor(const std::vector<std::string>& args) : args_(args) {}
 
-  bool done() const { return next_ >= args_.size(); }
+  // Also steps over the "--" that ends the options, so that take() never returns it.
+  bool done() {
+    if (!ended_ && next_ < args_.size() && args_[next_] == "--") {
+      ended_ = true;
+      ++next_;
+    }
+    return next_ >= args_.size();
+  }
 
   // The next argument; for "--name=value" and "-pvalue" the name and value are split.
   Arg take() {
     Arg a{args_[next_], args_[next_], std::nullopt};
     ++next_;
+    if (ended_ || a.text.empty() || a.text[0] != '-' || a.text == "-") {
+      a.positional = true;
+      return a;
+    }
     if (a.text.size() > 2 && a.text.rfind("-p", 0) == 0) {
       a.name = "-p";
       a.attached = a.text.substr(2);
@@ -41,7 +54,7 @@ class ArgCursor {
       if (a.attached->empty()) throw CliError(a.name + " needs a value");
       return *a.attached;
     }
-    if (done()) throw CliError(a.name + " needs a value");
+    if (next_ >= args_.size()) throw CliError(a.name + " needs a value");
     return args_[next_++];
   }
 
@@ -53,6 +66,7 @@ class ArgCursor {
  private:
   const std::vector<std::string>& args_;
   size_t next_ = 0;
+  bool ended_ = false;  // "--" has been passed
 };
 
 }  // namespace r318cli

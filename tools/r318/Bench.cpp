@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "tools/r318/ArgCursor.h"
 #include "tools/r318/Command.h"
 #include "tools/r318/DemoRiff.h"
 #include "tools/r318/PluginSession.h"
@@ -112,16 +113,17 @@ double parseSeconds(const std::string& text) {
 int runBench(const Args& args) {
   double seconds = DEFAULT_SECONDS;
   std::string plugin, against;
-  for (size_t i = 0; i < args.size(); ++i) {
-    bool const hasValue = i + 1 < args.size();
-    if (args[i] == "--seconds" && hasValue)
-      seconds = parseSeconds(args[++i]);
-    else if (args[i] == "--plugin" && hasValue)
-      plugin = args[++i];
-    else if (args[i] == "--against" && hasValue)
-      against = args[++i];
+  ArgCursor cursor(args);
+  while (!cursor.done()) {
+    ArgCursor::Arg const arg = cursor.take();
+    if (!arg.positional && arg.name == "--seconds")
+      seconds = parseSeconds(cursor.valueOf(arg));
+    else if (!arg.positional && arg.name == "--plugin")
+      plugin = cursor.valueOf(arg);
+    else if (!arg.positional && arg.name == "--against")
+      against = cursor.valueOf(arg);
     else
-      throw CliError("unexpected argument \"" + args[i] + "\" (usage: r318 " + USAGE + ")");
+      throw CliError("unexpected argument \"" + arg.text + "\" (usage: r318 " + USAGE + ")");
   }
   auto const module = std::make_shared<const r318host::Module>(plugin.empty() ? defaultModulePath() : plugin);
   std::shared_ptr<const r318host::Module> const other =
@@ -151,7 +153,14 @@ int runBench(const Args& args) {
   return 0;
 }
 
-const Registration reg{"bench", USAGE, "measure the plug-in's real-time factor and CPU load", runBench};
+constexpr const char* HELP =
+    "Times the whole plug-in through its CLAP entry on a synthetic guitar, for every oversampling setting,\n"
+    "mono and stereo, and prints each row's real-time factor and CPU load.\n"
+    "  --seconds S     seconds of guitar per row (default 5, 0.1 to 600)\n"
+    "  --plugin FILE   the CLAP module to time (default: the one built with this program)\n"
+    "  --against FILE  a second module timed in turns with the first, e.g. the reference engine's twin\n";
+
+const Registration reg{"bench", USAGE, "measure the plug-in's real-time factor and CPU load", runBench, HELP};
 
 }  // namespace
 }  // namespace r318cli

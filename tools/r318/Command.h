@@ -17,16 +17,18 @@ struct Command {
   std::string usage;    // one line: the name and its arguments
   std::string summary;  // one line: what it does
   CommandFn run;
+  std::string help;     // what `r318 NAME --help` adds to the usage and summary: the options, one a line
 };
 
 // All registered commands, sorted by name.
 std::vector<Command> commands();
 
 struct Registration {
-  Registration(std::string name, std::string usage, std::string summary, CommandFn run);
+  Registration(std::string name, std::string usage, std::string summary, CommandFn run, std::string help = {});
 };
 
-// True when "-h" or "--help" is among a command's arguments.
+// True when "-h" or "--help" is among a command's arguments before any "--". The commands need not check:
+// r318 answers it for every command from its registration.
 bool asksForHelp(const Args& args);
 
 // The module r318 drives by default: next to the tool in the build tree, else the installed ones.

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "tools/host/r318host.h"
+#include "tools/r318/ArgCursor.h"
 #include "tools/r318/Command.h"
 
 namespace r318cli {
@@ -67,11 +68,15 @@ void printParameters(const r318host::Instance& inst) {
 }
 
 int runInfo(const Args& args) {
-  if (args.size() > 1) {
-    std::fprintf(stderr, "usage: r318 info [MODULE]\n");
-    return 2;
+  std::string path;
+  ArgCursor cursor(args);
+  while (!cursor.done()) {
+    ArgCursor::Arg const arg = cursor.take();
+    if (!arg.positional || !path.empty())
+      throw CliError("unexpected argument \"" + arg.text + "\" (usage: r318 info [MODULE])");
+    path = arg.text;
   }
-  const std::string path = args.empty() ? defaultModulePath() : args[0];
+  if (path.empty()) path = defaultModulePath();
   r318host::Module module(path);
   std::printf("Module       %s\n", path.c_str());
   const clap_plugin_factory_t* factory = module.factory();
@@ -94,8 +99,12 @@ int runInfo(const Args& args) {
   return 0;
 }
 
+constexpr const char* HELP =
+    "  MODULE          the CLAP module to describe (default: the one built with this program, else the\n"
+    "                  installed one)\n";
+
 const Registration reg{"info", "info [MODULE]", "print the plug-in's descriptor, ports, latency and parameters",
-                       runInfo};
+                       runInfo, HELP};
 
 }  // namespace
 

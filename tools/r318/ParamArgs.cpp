@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace r318cli {
 namespace {
@@ -102,7 +103,116 @@ std::optional<std::string> labelInOtherSpelling(const ParamEntry& p, const std::
   return std::nullopt;
 }
 
+// The number a label begins with ("2x", "0 dBFS (fixed ...)"), if it begins with one.
+std::optional<double> labelFigure(const std::string& label) {
+  if (!startsWithNumber(label)) return std::nullopt;
+  return std::strtod(label.c_str(), nullptr);
+}
+
+// For a stepped parameter, the label a bare number stands for by its figure ("2" is "2x"). Where every label is
+// a figure, a number that is none of them is refused; where only some are, a figure that is also the position
+// of another label is refused as ambiguous ("0" for "0 dBFS" or the first label). Nullopt: read the number as
+// a position, as before.
+std::optional<std::string> labelByFigure(const ParamEntry& p, const std::string& text) {
+  if (!p.stepped || p.labels.empty() || !isPlainNumber(text)) return std::nullopt;
+  double const n = std::strtod(text.c_str(), nullptr);
+  std::vector<std::string> matches;
+  bool allFigures = true;
+  for (const auto& label : p.labels) {
+    std::optional<double> const figure = labelFigure(label);
+    allFigures = allFigures && figure;
+    if (figure && *figure == n) matches.push_back(label);
+  }
+  auto const refuse = [&](const std::string& why) {
+    throw CliError("value " + quoted(text) + " for " + quoted(p.name) + " is " + why + "; write the label");
+  };
+  if (matches.size() > 1) refuse("the figure of " + quotedList(matches));
+  if (matches.empty()) {
+    if (allFigures) refuse("not one of " + quotedList(p.labels));
+    return std::nullopt;
+  }
+  double const position = n - p.min;
+  bool const isPosition = position == std::floor(position) && position >= 0 && position < double(p.labels.size());
+  if (!allFigures && isPosition && p.labels[static_cast<size_t>(position)] != matches.front())
+    refuse("ambiguous: the figure of " + quoted(matches.front()) + " or the position of " +
+           quoted(p.labels[static_cast<size_t>(position)]));
+  return matches.front();
+}
+
+// "7,5" or "1,5 kHz": a number written with a decimal comma, which would be read as 7 or 1.
+bool hasDecimalComma(const std::string& text) {
+  if (!startsWithNumber(text)) return false;
+  char* end = nullptr;
+  std::strtod(text.c_str(), &end);
+  return end[0] == ',' && std::isdigit(static_cast<unsigned char>(end[1]));
+}
+
+std::string withPoint(const std::string& text) {
+  std::string out = text;
+  if (auto const comma = out.find(','); comma != std::string::npos) out[comma] = '.';
+  return out;
+}
+
+// True when `rest`, what follows a number, holds only the parameter's units (or kilo- ones, "kHz"), spaces,
+// brackets and figures: the plug-in's own two-figure texts ("6.8 (893 Hz)") and a figure in a unit ("1.5 kHz").
+bool onlyUnits(const std::string& rest, const std::vector<std::string>& units) {
+  auto const known = [&](const std::string& word) {
+    std::string const w = lowered(word);
+    return std::any_of(units.begin(), units.end(), [&](const std::string& u) {
+      std::string const unit = lowered(u);
+      return w == unit || (w.size() == unit.size() + 1 && w[0] == 'k' && w.compare(1, unit.size(), unit) == 0);
+    });
+  };
+  for (size_t i = 0; i < rest.size();) {
+    if (std::isalpha(static_cast<unsigned char>(rest[i]))) {
+      size_t end = i;
+      while (end < rest.size() && std::isalpha(static_cast<unsigned char>(rest[end]))) ++end;
+      if (!known(rest.substr(i, end - i))) return false;
+      i = end;
+    } else if (std::isdigit(static_cast<unsigned char>(rest[i])) || std::strchr(" ()+-.", rest[i])) {
+      ++i;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// What follows the leading number, trimmed.
+std::string afterNumber(const std::string& text) {
+  char* end = nullptr;
+  std::strtod(text.c_str(), &end);
+  return trimmed(end);
+}
+
 }  // namespace
+
+ParamEntry describeParam(uint32_t id, const std::string& name, double min, double max, double def, bool stepped,
+                         const std::function<std::string(double)>& text) {
+  constexpr int MAX_LABELS = 256;
+  ParamEntry p{id, name, min, max, def, stepped, {}, {}};
+  if (stepped && max - min < MAX_LABELS)
+    for (double v = std::ceil(min); v <= max; v += 1.0) p.labels.push_back(text(v));
+  if (!stepped) p.units = unitsOfTexts({text(min), text(def), text(max)});
+  return p;
+}
+
+std::vector<std::string> unitsOfTexts(const std::vector<std::string>& texts) {
+  std::vector<std::string> units;
+  for (const std::string& text : texts)
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (!std::isdigit(static_cast<unsigned char>(text[i]))) continue;
+      size_t word = text.find_first_not_of("0123456789.", i);
+      if (word == std::string::npos) break;
+      word = text.find_first_not_of(' ', word);
+      size_t end = word;
+      while (end < text.size() && std::isalpha(static_cast<unsigned char>(text[end]))) ++end;
+      std::string const unit = text.substr(word, end - word);
+      if (!unit.empty() && std::find(units.begin(), units.end(), unit) == units.end()) units.push_back(unit);
+      i = end;
+    }
+  return units;
+}
 
 ParamAssignment splitAssignment(const std::string& argument) {
   auto const eq = argument.find_last_of('=');
@@ -149,11 +259,16 @@ const ParamEntry& findParam(const std::vector<ParamEntry>& params, const std::st
 }
 
 double parseParamValue(const ParamEntry& param, const std::string& text, const TextToValue& textToValue) {
-  // The plug-in's own rule first (the text begins with a label), then a label in another spelling unless the
-  // text is a plain number ("0 dBFS" is a label, "0" a value), then a number with or without a unit.
-  std::string spelled = text;
-  bool const ownLabel = std::any_of(param.labels.begin(), param.labels.end(),
-                                    [&](const std::string& l) { return beginsWith(text, l); });
+  // A decimal comma is refused before anything reads "7,5" as 7. Then a bare number that is a label's figure
+  // ("2" for "2x"), the plug-in's own rule (the text begins with a label), a label in another spelling unless
+  // the text is a plain number, and last a number with or without a unit the plug-in knows for the parameter.
+  if (hasDecimalComma(text))
+    throw CliError("value " + quoted(text) + " for " + quoted(param.name) +
+                   " has a decimal comma; write a point: " + quoted(withPoint(text)));
+  std::optional<std::string> const byFigure = labelByFigure(param, text);
+  std::string spelled = byFigure.value_or(text);
+  bool const ownLabel = byFigure || std::any_of(param.labels.begin(), param.labels.end(),
+                                               [&](const std::string& l) { return beginsWith(text, l); });
   auto const otherSpelling =
       !ownLabel && param.stepped && !isPlainNumber(text) ? labelInOtherSpelling(param, text) : std::nullopt;
   if (otherSpelling) {
@@ -163,6 +278,11 @@ double parseParamValue(const ParamEntry& param, const std::string& text, const T
                    (param.stepped ? "one of " + quotedList(param.labels) + " or a number" : "a number"));
   }
   std::optional<double> const value = textToValue(param.id, spelled);
+  if (!ownLabel && !otherSpelling && !onlyUnits(afterNumber(text), param.units))
+    throw CliError("value " + quoted(text) + " for " + quoted(param.name) + ": " + quoted(afterNumber(text)) +
+                   " after the number is not " +
+                   (param.units.empty() ? "wanted (the value is a plain number)"
+                                        : "one of its units (" + quotedList(param.units) + ")"));
   if (!value || !std::isfinite(*value))
     throw CliError("value " + quoted(text) + " for " + quoted(param.name) + " is not understood by the plug-in");
   if (*value < param.min || *value > param.max)

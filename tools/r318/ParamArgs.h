@@ -19,7 +19,16 @@ struct ParamEntry {
   double min = 0, max = 0, def = 0;
   bool stepped = false;
   std::vector<std::string> labels;  // the texts of min, min + 1, ... max for stepped parameters
+  std::vector<std::string> units;   // the words after the figures of its texts ("dB"; "mV", "dBu")
 };
+
+// A parameter's entry from what the plug-in says of it; `text` is its value-to-text conversion, which gives the
+// labels of a stepped parameter and the units of a continuous one.
+ParamEntry describeParam(uint32_t id, const std::string& name, double min, double max, double def, bool stepped,
+                         const std::function<std::string(double)>& text);
+
+// The units a parameter's value texts show: each word that follows a number ("+3.0 dB" -> "dB").
+std::vector<std::string> unitsOfTexts(const std::vector<std::string>& texts);
 
 struct ParamAssignment {
   std::string name;
@@ -46,8 +55,10 @@ const ParamEntry& findParam(const std::vector<ParamEntry>& params, const std::st
 std::vector<std::string> closestNames(const std::vector<ParamEntry>& params, const std::string& name,
                                       size_t count = 3);
 
-// The value of `text` for `param`: a label (or a text beginning with one), or a text beginning with a number.
-// Throws CliError for other texts, non-finite numbers and values outside the parameter's range.
+// The value of `text` for `param`: a label (or a text beginning with one), a bare number that is a label's
+// figure ("2" for "2x"), or a number followed by nothing but the parameter's units ("1.5 kHz" counts as Hz).
+// Throws CliError for other texts, a decimal comma, an ambiguous figure, non-finite numbers and values outside
+// the parameter's range.
 double parseParamValue(const ParamEntry& param, const std::string& text, const TextToValue& textToValue);
 
 // Resolves all assignments in order; a later setting of the same parameter replaces an earlier one.

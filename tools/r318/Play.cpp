@@ -253,10 +253,6 @@ class Player {
 };
 
 int runPlay(const Args& args) {
-  if (asksForHelp(args)) {
-    std::printf("usage: r318 %s\n       r318 play --list-ports\n\n%s", USAGE, HELP);
-    return 0;
-  }
   PlayOptions const o = parsePlayOptions(args);
   if (o.listPorts) return listPorts();
   catchInterrupts();
@@ -291,7 +287,7 @@ int runPlay(const Args& args) {
   return player.run();
 }
 
-const Registration reg{"play", USAGE, "play the amplifier live on JACK or PipeWire, with its editor", runPlay};
+const Registration reg{"play", USAGE, "play the amplifier live on JACK or PipeWire, with its editor", runPlay, HELP};
 
 }  // namespace
 }  // namespace r318cli

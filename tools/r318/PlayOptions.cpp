@@ -27,7 +27,9 @@ PlayOptions parsePlayOptions(const std::vector<std::string>& args) {
   ArgCursor cursor(args);
   while (!cursor.done()) {
     ArgCursor::Arg const arg = cursor.take();
-    if (arg.name == "-p" || arg.name == "--param")
+    if (arg.positional)
+      throw CliError("unexpected argument \"" + arg.text + "\"");
+    else if (arg.name == "-p" || arg.name == "--param")
       o.params.push_back(cursor.valueOf(arg));
     else if (arg.name == "--state")
       o.stateFile = cursor.valueOf(arg);

@@ -1,5 +1,7 @@
 #include "tools/r318/PluginSession.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +13,6 @@
 namespace r318cli {
 namespace {
 
-constexpr int MAX_LABELS = 256;
 constexpr const char* PEAK_LINE = "999=";  // the state's line for the input reference's peak
 
 std::vector<ParamEntry> describeParams(const r318host::Instance& inst) {
@@ -21,16 +22,9 @@ std::vector<ParamEntry> describeParams(const r318host::Instance& inst) {
   for (uint32_t i = 0; i < count; ++i) {
     clap_param_info_t info{};
     if (!inst.params->get_info(inst.plugin(), i, &info)) continue;
-    ParamEntry p;
-    p.id = info.id;
-    p.name = info.name;
-    p.min = info.min_value;
-    p.max = info.max_value;
-    p.def = info.default_value;
-    p.stepped = (info.flags & CLAP_PARAM_IS_STEPPED) != 0;
-    if (p.stepped && p.max - p.min < MAX_LABELS)
-      for (double v = std::ceil(p.min); v <= p.max; v += 1.0) p.labels.push_back(inst.text(p.id, v));
-    out.push_back(std::move(p));
+    out.push_back(describeParam(info.id, info.name, info.min_value, info.max_value, info.default_value,
+                                (info.flags & CLAP_PARAM_IS_STEPPED) != 0,
+                                [&](double v) { return inst.text(info.id, v); }));
   }
   return out;
 }
@@ -57,6 +51,10 @@ std::string withPeak(const std::string& state, double peak) {
     out += buffer;
   }
   return out;
+}
+
+bool hasLetters(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](unsigned char c) { return std::isalpha(c) != 0; });
 }
 
 r318host::Host::Options hostOptions(PluginSession::Pool pool) {
@@ -87,7 +85,27 @@ std::vector<ParamSetting> PluginSession::resolve(const std::vector<std::string>&
   });
 }
 
-void PluginSession::loadStateFile(const std::string& path) { loadState(readStateFile(path), path); }
+void PluginSession::loadStateFile(const std::string& path) {
+  std::string const text = readStateFile(path);
+  std::string const damage = stateDamage(text);
+  if (!damage.empty()) throw CliError(path + ": not a saved state (" + damage + ")" + stateLineHint(text));
+  loadState(text, path);
+}
+
+std::string PluginSession::stateLineHint(const std::string& text) const {
+  StateLine const bad = firstBadLine(text);
+  size_t const eq = bad.text.find('=');
+  if (bad.number == 0 || eq == std::string::npos || !hasLetters(bad.text.substr(0, eq))) return {};
+  std::string const generic = "; a state names each parameter by its id (`r318 info` lists them)";
+  try {
+    ParamSetting const s = resolve({bad.text}).front();
+    char line[64];
+    std::snprintf(line, sizeof line, "%u=%.10g", s.id, s.value);
+    return "; a state names each parameter by its id: write \"" + std::string(line) + "\" for \"" + bad.text + "\"";
+  } catch (const CliError&) {
+    return generic;
+  }
+}
 
 void PluginSession::loadState(const std::string& text, const std::string& origin) {
   if (!instance_->state) throw CliError("the plug-in has no saved state to load " + origin + " into");

@@ -33,7 +33,8 @@ class PluginSession {
   r318host::Instance& instance() { return *instance_; }
   r318host::Host& host() { return host_; }
 
-  // [main-thread & !active]
+  // [main-thread & !active] A state file of the user's, checked as the remembered settings are: a file that is
+  // not a state is refused with the line at fault, before the plug-in sees it.
   void loadStateFile(const std::string& path);
   // Loads a state text; `origin` names it in the error thrown when the plug-in refuses it.
   void loadState(const std::string& text, const std::string& origin);
@@ -57,6 +58,9 @@ class PluginSession {
   void process();
 
  private:
+  // For a state line that names a parameter ("Channel (A/B)=B"), what to write instead; else empty.
+  std::string stateLineHint(const std::string& text) const;
+
   std::shared_ptr<const r318host::Module> module_;
   r318host::Host host_;
   std::unique_ptr<r318host::Instance> instance_;

@@ -21,18 +21,11 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
   RenderOptions o;
   std::vector<std::string> files;
   ArgCursor cursor(args);
-  bool optionsEnded = false;
   while (!cursor.done()) {
     ArgCursor::Arg const arg = cursor.take();
-    if (optionsEnded || arg.text.empty() || arg.text[0] != '-' || arg.text == "-") {
+    if (arg.positional)
       files.push_back(arg.text);
-      continue;
-    }
-    if (arg.text == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (arg.name == "-p" || arg.name == "--param")
+    else if (arg.name == "-p" || arg.name == "--param")
       o.params.push_back(cursor.valueOf(arg));
     else if (arg.name == "--state")
       o.stateFile = cursor.valueOf(arg);

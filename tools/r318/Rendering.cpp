@@ -23,7 +23,8 @@ double filePeak(WavReader& reader) {
     for (int64_t f = 0; f < got; ++f) {
       float const* frame = chunk.data() + f * channels;
       double level = 0;
-      for (int c = 0; c < channels; ++c) level = std::fmax(level, std::fabs(frame[c]));
+      for (int c = 0; c < channels; ++c)
+        if (!r318::InputReference::isGarbage(frame[c])) level = std::fmax(level, std::fabs(frame[c]));
       reference.listen(level);
     }
   reader.rewind();
@@ -41,7 +42,7 @@ class InputFeed {
       if (pos_ == frames_ && !ended_) refill();
       for (int c = 0; c < channels_; ++c) {
         float x = pos_ < frames_ ? chunk_[static_cast<size_t>(pos_ * channels_ + c)] : 0.0f;
-        if (!std::isfinite(x)) {
+        if (r318::InputReference::isGarbage(x)) {  // as the plug-in itself would play it
           x = 0.0f;
           ++nonFinite;
         }
@@ -91,8 +92,10 @@ class OutputSink {
         }
         pending_.push_back(y);
         loudest = std::max(loudest, std::fabs(y));
+        if (std::fabs(y) > 1.0f) ++overFullScale_;
       }
       ++emitted_;
+      peak_ = std::max(peak_, loudest);
       quietRun_ = loudest < TAIL_THRESHOLD ? quietRun_ + 1 : 0;
       if (emitted_ >= inputFrames_ && (quietRun_ >= quietNeeded_ || emitted_ >= lastFrame_)) {
         flush();
@@ -103,6 +106,8 @@ class OutputSink {
     return false;
   }
   int64_t emitted() const { return emitted_; }
+  float peak() const { return peak_; }
+  int64_t overFullScale() const { return overFullScale_; }
 
  private:
   void flush() {
@@ -118,6 +123,8 @@ class OutputSink {
   int64_t lastFrame_;
   std::vector<float> pending_;
   int64_t produced_ = 0, emitted_ = 0, quietRun_ = 0;
+  float peak_ = 0;
+  int64_t overFullScale_ = 0;
 };
 
 }  // namespace
@@ -128,7 +135,8 @@ RenderResult renderFile(const RenderJob& job, const ProgressFn& progress, const 
   WavInfo const info = reader.info();
   PluginSession session(job.modulePath);
   std::vector<ParamSetting> const settings = session.resolve(job.params);
-  WavWriter writer(job.output, info.channels, info.rate, job.format);
+  WavWriter writer(job.output, info.channels, info.rate, job.format, {job.input, job.stateFile});
+  if (!job.software.empty()) writer.setSoftware(job.software);
 
   if (!job.stateFile.empty()) session.loadStateFile(job.stateFile);
   // The automatic input reference learns the loudest input so far; telling it the file's peak up front makes
@@ -158,6 +166,9 @@ RenderResult renderFile(const RenderJob& job, const ProgressFn& progress, const 
   }
   writer.commit();
   result.outputFrames = sink.emitted();
+  result.truncatedInput = reader.truncated();
+  result.outputPeak = sink.peak();
+  result.overFullScale = sink.overFullScale();
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return result;
 }

@@ -21,8 +21,10 @@
 #include "plugin/Extensions.h"
 #include "plugin/Plugin.h"
 #include "tools/host/r318host.h"
+#include "tools/r318/ArgCursor.h"
 #include "tools/r318/CliError.h"
 #include "tools/r318/Command.h"
+#include "tools/r318/OutputFile.h"
 #include "tools/r318/ParamArgs.h"
 
 namespace r318cli {
@@ -43,23 +45,22 @@ struct ScreenshotArgs {
 
 ScreenshotArgs parseArgs(const Args& args) {
     ScreenshotArgs a;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& s = args[i];
-        if ((s == "-p" || s == "--width") && i + 1 >= args.size()) throw CliError(s + " needs a value");
-        if (s == "-p") {
-            a.assignments.push_back(args[++i]);
-        } else if (s == "--width") {
-            const std::string& w = args[++i];
+    ArgCursor cursor(args);
+    while (!cursor.done()) {
+        const ArgCursor::Arg arg = cursor.take();
+        if (arg.positional) {
+            if (!a.out.empty()) throw CliError("one output file only (" + a.out + " and " + arg.text + ")");
+            a.out = arg.text;
+        } else if (arg.name == "-p" || arg.name == "--param") {
+            a.assignments.push_back(cursor.valueOf(arg));
+        } else if (arg.name == "--width") {
+            const std::string w = cursor.valueOf(arg);
             char* end = nullptr;
             long v = std::strtol(w.c_str(), &end, 10);
             if (w.empty() || *end || v <= 0 || v > 100000) throw CliError("--width wants a width in pixels, not " + w);
             a.width = static_cast<int>(v);
-        } else if (!s.empty() && s[0] == '-') {
-            throw CliError("unknown option " + s);
-        } else if (a.out.empty()) {
-            a.out = s;
         } else {
-            throw CliError("one output file only (" + a.out + " and " + s + ")");
+            throw CliError("unknown option " + arg.text);
         }
     }
     if (a.out.empty()) throw CliError("usage: r318 screenshot OUT.png [-p NAME=VALUE ...] [--width W]");
@@ -71,14 +72,12 @@ std::vector<ParamEntry> catalogueOf(const clap_plugin_t* plugin, const clap_plug
     for (uint32_t i = 0; params && i < params->count(plugin); ++i) {
         clap_param_info_t info{};
         if (!params->get_info(plugin, i, &info)) continue;
-        ParamEntry e{info.id, info.name, info.min_value, info.max_value, info.default_value,
-                     (info.flags & CLAP_PARAM_IS_STEPPED) != 0, {}};
-        for (double v = e.min; e.stepped && v <= e.max; v += 1) {
-            char text[256] = {};
-            params->value_to_text(plugin, e.id, v, text, sizeof text);
-            e.labels.push_back(text);
-        }
-        out.push_back(std::move(e));
+        out.push_back(describeParam(info.id, info.name, info.min_value, info.max_value, info.default_value,
+                                    (info.flags & CLAP_PARAM_IS_STEPPED) != 0, [&](double v) {
+                                        char text[256] = {};
+                                        params->value_to_text(plugin, info.id, v, text, sizeof text);
+                                        return std::string(text);
+                                    }));
     }
     return out;
 }
@@ -139,7 +138,7 @@ bool curveShown(Display* dpy, Window window, int w, int h) {
 }
 
 // The module's editor in a window of ours, driven by its timer as a host drives it.
-bool throughX(Display* dpy, const ScreenshotArgs& a) {
+bool throughX(Display* dpy, const ScreenshotArgs& a, const std::string& png) {
     r318host::Module module(defaultModulePath());
     r318host::Host host;
     r318host::Instance instance(module, host);
@@ -172,7 +171,7 @@ bool throughX(Display* dpy, const ScreenshotArgs& a) {
     }
     timer->on_timer(plugin, 0);
     XSync(dpy, False);
-    const bool ok = writeWindow(dpy, parent, static_cast<int>(w), static_cast<int>(h), a.out);
+    const bool ok = writeWindow(dpy, parent, static_cast<int>(w), static_cast<int>(h), png);
     gui->destroy(plugin);
     XDestroyWindow(dpy, parent);
     XSync(dpy, False);
@@ -180,7 +179,7 @@ bool throughX(Display* dpy, const ScreenshotArgs& a) {
 }
 
 // The same editor code, linked into this tool, drawing into an image.
-bool offScreen(const ScreenshotArgs& a) {
+bool offScreen(const ScreenshotArgs& a, const std::string& png) {
     r318host::Host host;
     const clap_plugin_t* plugin = r318::createPlugin(host.clap());
     if (!plugin || !plugin->init(plugin)) throw CliError("the plug-in could not be created");
@@ -190,28 +189,37 @@ bool offScreen(const ScreenshotArgs& a) {
     });
     applyAssignments(plugin, a.assignments);
     plugin->activate(plugin, SCREEN_RATE, 1, SCREEN_BLOCK);
-    return r318gui::renderOffscreen(*r318::Plugin::from(plugin), adjustedWidth(a.width), a.out, PLOT_WAIT_SECONDS);
+    return r318gui::renderOffscreen(*r318::Plugin::from(plugin), adjustedWidth(a.width), png, PLOT_WAIT_SECONDS);
 }
 
 int runScreenshot(const Args& args) {
     const ScreenshotArgs a = parseArgs(args);
+    // The picture is drawn into a temporary file: a failed one never stands over a good one.
+    OutputFile out(a.out);
     Display* dpy = XOpenDisplay(nullptr);
     const bool onServer = dpy != nullptr;
     bool ok;
     if (onServer) {
-        ok = throughX(dpy, a);
+        ok = throughX(dpy, a, out.temporaryPath());
         XCloseDisplay(dpy);
     } else {
-        ok = offScreen(a);
+        ok = offScreen(a, out.temporaryPath());
     }
     if (!ok) throw CliError(a.out + ": cannot write the picture");
+    out.commit();
     std::printf("%s: editor at %d px wide (%s)\n", a.out.c_str(), adjustedWidth(a.width),
                 onServer ? "X server" : "off screen");
     return 0;
 }
 
+constexpr const char* HELP =
+    "Draws the editor as a host shows it: with an X server through the module's own editor, without one off\n"
+    "screen with the same code. OUT.png is replaced only by a complete picture.\n"
+    "  -p NAME=VALUE   set a parameter first, as for `r318 render`\n"
+    "  --width W       the editor's width in pixels (default 1400; the height follows)\n";
+
 const Registration registration{"screenshot", "screenshot OUT.png [-p NAME=VALUE ...] [--width W]",
-                                "draw the editor into a PNG file, as a host shows it", runScreenshot};
+                                "draw the editor into a PNG file, as a host shows it", runScreenshot, HELP};
 
 }  // namespace
 }  // namespace r318cli

@@ -29,24 +29,6 @@ bool isNumberLine(const std::string& line) {
 
 std::string systemError(const std::string& what) { return what + " (" + std::strerror(errno) + ")"; }
 
-void writeAll(int fd, const std::string& text) {
-  for (size_t done = 0; done < text.size();) {
-    ssize_t const n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw CliError(systemError("cannot write the temporary file"));
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) throw CliError(systemError("cannot flush the temporary file to disk"));
-}
-
-// The rename is only durable once the folder itself is on disk; a failure here loses nothing.
-void syncFolder(const fs::path& folder) {
-  int const fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
 std::string readStateFile(const fs::path& path) {
@@ -61,43 +43,23 @@ std::string readStateFile(const fs::path& path) {
   return data;
 }
 
-std::string stateDamage(const std::string& text) {
-  if (text.empty()) return "empty";
-  if (text.find('\0') != std::string::npos) return "not text";
+StateLine firstBadLine(const std::string& text) {
   size_t start = 0;
   for (int number = 1; start < text.size(); ++number) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    if (!isNumberLine(text.substr(start, end - start)))
-      return "line " + std::to_string(number) + " is not ID=NUMBER";
+    std::string line = text.substr(start, end - start);
+    if (!isNumberLine(line)) return {number, std::move(line)};
     start = end + 1;
   }
   return {};
 }
 
-void writeFileAtomically(const fs::path& link, const std::string& text) {
-  // Through a symbolic link, the file it points to is replaced and the link stays.
-  std::error_code ec;
-  fs::path path = fs::is_symlink(link, ec) ? fs::canonical(link, ec) : link;
-  if (ec) path = link;
-  std::string const hidden = std::string(".").append(path.filename().string()).append(".XXXXXX");
-  std::string temporary = (path.parent_path() / hidden).string();
-  int const fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) throw CliError(systemError("cannot create a file in " + path.parent_path().string()));
-  try {
-    writeAll(fd, text);
-  } catch (...) {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    throw;
-  }
-  bool const closed = ::close(fd) == 0;
-  if (!closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::string const error = systemError("cannot replace " + path.string());
-    ::unlink(temporary.c_str());
-    throw CliError(error);
-  }
-  syncFolder(path.parent_path());
+std::string stateDamage(const std::string& text) {
+  if (text.empty()) return "empty";
+  if (text.find('\0') != std::string::npos) return "not text";
+  if (int const bad = firstBadLine(text).number) return "line " + std::to_string(bad) + " is not ID=NUMBER";
+  return {};
 }
 
 fs::path setAside(const fs::path& path) {

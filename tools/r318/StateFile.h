@@ -1,10 +1,11 @@
 #pragma once
 // Saved-state files as the command-line tools handle them: the plug-in's state text (lines "id=value") read
-// with a size limit, checked for damage, written atomically, and set aside under another name when damaged.
+// with a size limit, checked for damage, written atomically (OutputFile.h), and set aside under another name when damaged.
 #include <filesystem>
 #include <string>
 
 #include "tools/r318/CliError.h"
+#include "tools/r318/OutputFile.h"  // writeFileAtomically
 
 namespace r318cli {
 
@@ -15,10 +16,12 @@ std::string readStateFile(const std::filesystem::path& path);
 // perhaps the last. Otherwise why not, in a few words ("line 3 is not ID=NUMBER").
 std::string stateDamage(const std::string& text);
 
-// Replaces `path` with `text` through a temporary file in the same folder, flushed to disk and renamed over
-// it, so that readers see the old file or the new one and never a part. Through a symbolic link, the file it
-// points to is replaced. Throws CliError.
-void writeFileAtomically(const std::filesystem::path& path, const std::string& text);
+// The first line of `text` that is not "ID=NUMBER": its number from 1 and its text; number 0 when all are.
+struct StateLine {
+  int number = 0;
+  std::string text;
+};
+StateLine firstBadLine(const std::string& text);
 
 // Renames `path` to the first free name of "NAME.damaged", "NAME.damaged-2", ... beside it and returns that
 // name. Throws CliError when it cannot.

@@ -1,14 +1,16 @@
 #pragma once
-// WAV reading and writing through libsndfile, as interleaved 32-bit floats.
-// Reading accepts mono or stereo WAV with 16/24/32-bit integer or float samples; anything else is refused with
-// a one-line CliError. Writing goes to a temporary file in the destination's folder that is renamed over the
-// final name only by commit(), so an interrupted or failed write never leaves a partial file under that name.
+// Sound files read and WAV files written through libsndfile, as interleaved 32-bit floats.
+// Reading accepts every mono or stereo file libsndfile reads (WAV, W64, RF64, AIFF, FLAC, Ogg, ...); anything
+// else is refused with a one-line CliError that names the kinds it reads. Writing goes through OutputFile: a temporary file renamed over the final name only by
+// commit(), so an interrupted or failed write never leaves a partial file under that name.
 #include <sndfile.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/r318/CliError.h"
+#include "tools/r318/OutputFile.h"
 
 namespace r318cli {
 
@@ -33,35 +35,45 @@ class WavReader {
   WavReader& operator=(const WavReader&) = delete;
 
   const WavInfo& info() const { return info_; }
-  // Reads up to `frames` frames into `interleaved`; returns the number read, 0 at the end.
+  // Reads up to `frames` frames into `interleaved`; returns the number read, 0 at the end. A file cut short
+  // ends where its readable part ends.
   int64_t read(float* interleaved, int64_t frames);
   void rewind();
+  // True once the file turned out shorter than its header says: a recording that was never finished.
+  bool truncated() const { return truncated_; }
+  // The file's "software" text (a WAV file's ISFT entry), empty when it has none.
+  std::string software() const;
 
  private:
   std::string path_;
   SNDFILE* file_ = nullptr;
   WavInfo info_;
+  int64_t read_ = 0;  // frames read since the start
+  bool ended_ = false;
+  bool truncated_ = false;
 };
 
 class WavWriter {
  public:
-  // Creates the temporary file next to `path`; throws CliError when that is impossible.
-  WavWriter(const std::string& path, int channels, int rate, SampleFormat format);
+  // Creates the temporary file next to `path`; throws CliError when that is impossible or `path` may not be
+  // replaced (see OutputFile.h), `inputs` being the files the output is made from.
+  WavWriter(const std::string& path, int channels, int rate, SampleFormat format,
+            const std::vector<std::string>& inputs = {});
   ~WavWriter();  // removes the temporary file unless commit() succeeded
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
+  // Names the program that wrote the file in its "software" text; before the first write.
+  void setSoftware(const std::string& name);
   // Integer formats clip at full scale instead of wrapping around.
   void write(const float* interleaved, int64_t frames);
   // Closes the file and renames it to the final name.
   void commit();
-  const std::string& temporaryPath() const { return tempPath_; }
+  const std::string& temporaryPath() const { return out_.temporaryPath(); }
 
  private:
-  std::string path_;
-  std::string tempPath_;
+  OutputFile out_;
   SNDFILE* file_ = nullptr;
-  bool committed_ = false;
 };
 
 }  // namespace r318cli

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "plugin/Version.h"
 #include "tools/r318/Command.h"
 
 namespace r318cli {
@@ -17,14 +18,21 @@ std::map<std::string, Command>& registry() {
 }
 
 void printUsage(std::FILE* to) {
-  std::fprintf(to, "usage: r318 COMMAND [ARGS]\n\ncommands:\n");
+  std::fprintf(to, "usage: r318 COMMAND [ARGS]    (r318 COMMAND --help, r318 --version)\n\ncommands:\n");
   for (const Command& c : commands()) std::fprintf(to, "  %-44s %s\n", c.usage.c_str(), c.summary.c_str());
+}
+
+// What `r318 COMMAND --help` prints: the usage, the summary and the command's own help.
+void printHelp(const Command& c) {
+  std::printf("usage: r318 %s\n\n%s.\n", c.usage.c_str(), c.summary.c_str());
+  if (!c.help.empty()) std::printf("\n%s", c.help.c_str());
 }
 
 }  // namespace
 
-Registration::Registration(std::string name, std::string usage, std::string summary, CommandFn run) {
-  registry()[name] = Command{name, std::move(usage), std::move(summary), run};
+Registration::Registration(std::string name, std::string usage, std::string summary, CommandFn run,
+                           std::string help) {
+  registry()[name] = Command{name, std::move(usage), std::move(summary), run, std::move(help)};
 }
 
 std::vector<Command> commands() {
@@ -34,7 +42,8 @@ std::vector<Command> commands() {
 }
 
 bool asksForHelp(const Args& args) {
-  return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "-h" || a == "--help"; });
+  auto const end = std::find(args.begin(), args.end(), "--");
+  return std::any_of(args.begin(), end, [](const std::string& a) { return a == "-h" || a == "--help"; });
 }
 
 std::string defaultModulePath() {
@@ -42,7 +51,10 @@ std::string defaultModulePath() {
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   std::vector<fs::path> candidates;
-  if (!ec) candidates.push_back(self.parent_path().parent_path().parent_path() / "plugin" / "r318.clap");
+  if (!ec) {
+    candidates.push_back(self.parent_path().parent_path().parent_path() / "plugin" / "r318.clap");  // build tree
+    candidates.push_back(self.parent_path().parent_path() / "lib" / "clap" / "r318.clap");  // installed, any prefix
+  }
   if (const char* home = std::getenv("HOME")) candidates.push_back(fs::path(home) / ".clap" / "r318.clap");
   candidates.push_back("/usr/local/lib/clap/r318.clap");
   candidates.push_back("/usr/lib/clap/r318.clap");
@@ -60,10 +72,19 @@ int main(int argc, char** argv) {
     return argc < 2 ? 2 : 0;
   }
   const std::string name = argv[1];
+  if (name == "--version") {
+    std::printf("r318 %s\n", r318::PLUGIN_VERSION);
+    return 0;
+  }
   for (const Command& c : commands()) {
     if (c.name != name) continue;
+    Args const args(argv + 2, argv + argc);
+    if (asksForHelp(args)) {
+      printHelp(c);
+      return 0;
+    }
     try {
-      return c.run(Args(argv + 2, argv + argc));
+      return c.run(args);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "r318 %s: %s\n", name.c_str(), e.what());
       return 1;
