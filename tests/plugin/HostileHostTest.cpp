@@ -146,6 +146,8 @@ TEST_F(HostileHost, NoProcessCallCostsFarMoreThanItsBlockLasts) {
   }
 
   Worst worst[EVENTS];
+  double worstRatio = 0;
+  std::string worstEvents;
   double audio = 0;
   for (int block = 0; audio < AUDIO_SECONDS && !HasFatalFailure(); ++block) {
     const std::array<bool, EVENTS> did = hostileEvents();
@@ -162,17 +164,22 @@ TEST_F(HostileHost, NoProcessCallCostsFarMoreThanItsBlockLasts) {
     audio += duration;
     for (int e = 0; e < EVENTS; ++e)
       if (did[e] && seconds / duration > worst[e].ratio) worst[e] = {seconds / duration, seconds, frames, rate};
+    if (seconds / duration > worstRatio) {
+      worstRatio = seconds / duration;
+      worstEvents.clear();
+      for (int e = 0; e < EVENTS; ++e)
+        if (did[e]) worstEvents += std::string(worstEvents.empty() ? "" : ", ") + EVENT_NAMES[e];
+    }
     for (uint32_t i = 0; i < frames; ++i)
       ASSERT_TRUE(std::isfinite(out.sample(0, i)) && std::isfinite(out.sample(1, i))) << "block " << block;
   }
 
-  double worstRatio = 0;
   for (int e = 0; e < EVENTS; ++e) {
     const Worst& w = worst[e];
     std::printf("worst after %-16s %7.2f ms for %4u frames at %6.0f Hz: %.3f of the block\n", EVENT_NAMES[e],
                 w.seconds * 1e3, w.frames, w.rate, w.ratio);
-    worstRatio = std::max(worstRatio, w.ratio);
   }
+  std::printf("worst of all after: %s\n", worstEvents.c_str());
   if (OPTIMISED) {
     EXPECT_LT(worstRatio, LIMIT);
   }
