@@ -39,10 +39,10 @@ unsigned seed() {
 }
 constexpr double RATES[] = {22050, 44100, 48000, 96000, 192000};
 constexpr double AUDIO_SECONDS = 3.0;  // of host audio in all
-// Worst call over its block's duration. The goal is 0.25. Ordinary playing at 4x stereo already costs about
-// 0.3-0.45 of real time on the shared 2-core build machine, and an input burst into a hot setting makes the
-// circuit's solver take about ten Newton steps a sample (1.0-2.8 measured); the limit catches a path that is
-// slower again, such as a rebuild or rescue repeated within one block.
+// Worst call over its block's duration. The goal is 0.25. Ordinary playing at 4x stereo already costs 0.3-0.5 of
+// real time at 48 kHz on the shared 2-core build machine (about 1 at 96 kHz), and input that jumps between the
+// input limit and the tone sample by sample makes the circuit's solver five to ten times slower per sample (up to
+// 5.3 measured); the limit catches a path slower again, such as a rebuild or rescue repeated within one block.
 constexpr double LIMIT = 12.0;
 
 enum Event { NONE, BURST, PARAMETER, STATE_LOAD, RESET, ACTIVATION, EVENTS };
