@@ -1,6 +1,6 @@
 #pragma once
-// CLAP declarations that the 1.1.1 headers shipped with Debian lack (the 1.2 additions, and the thread pool,
-// which that copy leaves out), written from the public ABI. Where the system's CLAP has them, its own
+// CLAP declarations that the 1.1.1 headers shipped with Debian lack (the 1.2 additions, and the thread pool and
+// render mode, which that copy leaves out), written from the public ABI. Where the system's CLAP has them, its own
 // declarations are used instead.
 #include <clap/ext/params.h>
 #include <clap/host.h>
@@ -51,5 +51,23 @@ typedef struct clap_host_thread_pool {
   // host refused, having run none of them.
   bool(CLAP_ABI* request_exec)(const clap_host_t* host, uint32_t num_tasks);
 } clap_host_thread_pool_t;
+}
+#endif
+
+#if __has_include(<clap/ext/render.h>)
+#include <clap/ext/render.h>
+#else
+extern "C" {
+static const char CLAP_EXT_RENDER[] = "clap.render";
+
+enum { CLAP_RENDER_REALTIME = 0, CLAP_RENDER_OFFLINE = 1 };
+typedef int32_t clap_plugin_render_mode;
+
+typedef struct clap_plugin_render {
+  // [main-thread] Whether the plug-in can only run in real time.
+  bool(CLAP_ABI* has_hard_realtime_requirement)(const clap_plugin_t* plugin);
+  // [main-thread] Real time or offline from the next block on; false when refused.
+  bool(CLAP_ABI* set)(const clap_plugin_t* plugin, clap_plugin_render_mode mode);
+} clap_plugin_render_t;
 }
 #endif

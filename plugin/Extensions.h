@@ -20,6 +20,7 @@ extern const clap_plugin_configurable_audio_ports_t EXT_CAP;
 extern const clap_plugin_latency_t EXT_LATENCY;
 extern const clap_plugin_state_t EXT_STATE;
 extern const clap_plugin_thread_pool_t EXT_THREAD_POOL;
+extern const clap_plugin_render_t EXT_RENDER;
 
 // Builds a new instance for `host`; the returned struct is owned by the instance (freed by destroy).
 const clap_plugin_t* createPlugin(const clap_host_t* host);

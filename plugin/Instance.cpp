@@ -1,6 +1,7 @@
 // Creation, lifecycle callbacks and extension lookup of one plug-in instance.
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include <clap/ext/timer-support.h>
@@ -35,6 +36,21 @@ void deleteAmplifiers(Plugin& p) {
   }
   destroyAmp(p.prototype);
   p.prototype = nullptr;
+}
+
+// A host may set its controls only with the first block (LV2 hosts that connect their ports after activation):
+// amplifiers for the other oversampling factors stand by, so that such a block runs at the factor it asks for,
+// as if activated with it. Built amplifiers are cached per rate, so this costs little after the first time.
+void buildStandbyPairs(Plugin& p, int activeFactor) {
+  for (int factor : {1, 2, 4}) {
+    if (factor == activeFactor) continue;
+    auto pair = std::make_unique<AmpPair>();
+    pair->first = buildAmp(p.sampleRate, factor, nullptr);
+    if (!pair->first) continue;
+    pair->second = copyOf(*pair->first);
+    pair->next = p.standbyPairs;
+    p.standbyPairs = pair.release();
+  }
 }
 
 // [main-thread]
@@ -80,6 +96,7 @@ bool pl_activate(const clap_plugin_t* plugin, double rate, uint32_t, uint32_t ma
     if (p->prototype) {
       p->amp[0] = copyOf(*p->prototype);
       p->amp[1] = copyOf(*p->prototype);
+      buildStandbyPairs(*p, factor);
     }
     p->activeOversampling = factor;
     p->valuesChanged = true;
@@ -90,6 +107,7 @@ bool pl_activate(const clap_plugin_t* plugin, double rate, uint32_t, uint32_t ma
     p->silentSamples = 0;
     p->resetRequested = true;
     p->lastProcessTime = 0;
+    p->nextSteadyTime = -1;
     for (auto& s : p->scratch) s.assign(static_cast<std::size_t>(maxFrames) + 16, 0.0f);
   } catch (...) {
     deleteAmplifiers(*p);
@@ -133,6 +151,7 @@ const void* pl_ext(const clap_plugin_t*, const char* id) {
   if (is(CLAP_EXT_CONFIGURABLE_AUDIO_PORTS) || is(CLAP_EXT_CONFIGURABLE_AUDIO_PORTS_COMPAT)) return &EXT_CAP;
   if (is(CLAP_EXT_STATE)) return &EXT_STATE;
   if (is(CLAP_EXT_THREAD_POOL)) return &EXT_THREAD_POOL;
+  if (is(CLAP_EXT_RENDER)) return &EXT_RENDER;
   return nullptr;
 }
 
@@ -156,6 +175,8 @@ void Plugin::joinWorker() {
   deletePairs(retiredPairs.exchange(nullptr));
   delete incomingPair;
   incomingPair = nullptr;
+  deletePairs(standbyPairs);
+  standbyPairs = nullptr;
   switchPending = false;
   fadeLength = fadePosition = fadeDirection = fadeHold = 0;
 }

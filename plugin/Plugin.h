@@ -83,6 +83,7 @@ struct Plugin {
   InputReference inputReference;              // audio thread: the reference in force and its judgement of jumps
   std::atomic<AmpPair*> retiredPairs{nullptr};  // audio -> main thread, popped only as a whole
   AmpPair* incomingPair = nullptr;            // audio thread: rebuilt pair waiting for its fade-out
+  AmpPair* standbyPairs = nullptr;  // audio thread: the other factors' pairs, built at activation for the first block
   int fadeLength = 0;
   int fadePosition = 0;
   int fadeDirection = 0;  // -1 fading out, 0 none, +1 fading in
@@ -127,6 +128,8 @@ struct Plugin {
   std::atomic<bool> active{false};
   std::atomic<bool> resetRequested{true};
   std::atomic<int64_t> lastProcessTime{0};  // steady clock, ns; 0 = no block yet
+  int64_t nextSteadyTime = -1;              // audio thread: the host's steady_time due next, -1 when it gave none
+  std::atomic<bool> offline{false};         // the host renders offline (clap.render): no gap resets
   Amp* prototype = nullptr;                 // settled source of copies for resets
 
   // --- editor (main thread, under editorMutex unless noted)
@@ -189,6 +192,9 @@ void emit_gui(Plugin& p, const clap_output_events_t* out);
 void announceValues(const Plugin& p);
 // Takes over a rebuilt amplifier pair: fade out, swap, fade in. [audio-thread & active]
 void handOver(Plugin& p);
+// At the first block, takes the standby pair of the wanted factor at once and retires the others.
+// [audio-thread & active]
+void takeStandby(Plugin& p);
 // Starts a raised-cosine fade of `seconds` (direction -1 out, +1 in) with `hold` muted samples first.
 void startFade(Plugin& p, int direction, double seconds, int hold);
 // Runs amplifier c (and its latency ring at 1x) over buf[0 .. n). [audio-thread, or a pool task for channel c]

@@ -55,12 +55,21 @@ struct Block {
   float* s1 = nullptr;
 };
 
-// A pause in the host's calls means a new start: the amplifier resets. Not while idle or counting down to
-// idle, when the host was told it may stop calling (a host's sleep is no gap).
+// A pause in the host's calls means a new start: the amplifier resets. The pause is measured on the host's
+// steady sample time when it gives one, so a host that calls slowly but continuously (a bounce on a busy
+// machine) never resets; on the wall clock only when it gives none; and never while it renders offline. Not
+// while idle or counting down to idle, when the host was told it may stop calling (a host's sleep is no gap).
 void gapCheck(Plugin& p, const Block& b) {
+  const int64_t steady = b.process->steady_time;
+  const int64_t due = p.nextSteadyTime;
+  p.nextSteadyTime = steady >= 0 ? steady + b.frames : -1;
   const int64_t last = p.lastProcessTime;
-  if (last == 0 || p.idle || p.silentSamples > 0) return;
-  const double gap = (steadyNanos() - last) * 1e-9;
+  if (last == 0 || p.offline || p.idle || p.silentSamples > 0) return;
+  double gap = 0.0;
+  if (steady < 0)
+    gap = (steadyNanos() - last) * 1e-9;
+  else if (due >= 0)
+    gap = (steady - due) / p.sampleRate;  // a count that runs backwards is no pause
   if (gap > std::max(3.0 * b.frames / p.sampleRate, 0.2)) p.resetRequested = true;
 }
 
@@ -68,7 +77,6 @@ void resetAmplifiers(Plugin& p) {
   if (!p.prototype || !p.resetRequested.exchange(false)) return;
   assignAmp(*p.amp[0], *p.prototype);
   p.applyTo(p.amp[0], true);
-  p.valuesChanged = false;
   p.switchPending = false;
   p.fadeLength = p.fadePosition = p.fadeDirection = p.fadeHold = 0;
   copyAppliedValues(p);
@@ -335,6 +343,7 @@ clap_process_status processBlock(Plugin& p, const clap_process_t* process) {
   b.s0 = p.scratch[0].data();
   b.s1 = p.scratch[1].data();
 
+  takeStandby(p);
   handOver(p);
   gapCheck(p, b);
   resetAmplifiers(p);

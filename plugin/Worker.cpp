@@ -23,6 +23,8 @@ void rebuild(Plugin* p, double rate, int factor) {
     }
     pair->second = copyOf(*pair->first);
     delete p->pendingPair.exchange(pair.release());
+    // A sleeping instance is called again to take it over, so the editor never waits for input to come.
+    if (p->host && p->host->request_process) p->host->request_process(p->host);
   } catch (...) {
     p->workerBusy = false;
   }
@@ -80,6 +82,27 @@ void swapIn(Plugin& p) {
 
 }  // namespace
 
+void takeStandby(Plugin& p) {
+  AmpPair* pair = p.standbyPairs;
+  if (!pair) return;
+  p.standbyPairs = nullptr;
+  const int wanted = p.wantedOversampling();
+  while (pair) {
+    AmpPair* next = pair->next;
+    if (factorOf(*pair->first) == wanted && wanted != p.activeOversampling) {
+      // Nothing has been heard yet: no fade, and the first block's reset starts the new amplifier from rest.
+      std::swap(p.amp[0], pair->first);
+      std::swap(p.prototype, pair->second);
+      p.activeOversampling.exchange(wanted);
+      p.mirrorActive = p.amp1Stale = true;
+      p.resetRequested = true;
+    }
+    retire(p, pair);
+    pair = next;
+  }
+  ask_main(p);  // frees them
+}
+
 void handOver(Plugin& p) {
   if (!p.incomingPair) {
     if (p.switchPending) return;  // a stepped change is being faded: take the pair afterwards
@@ -95,8 +118,9 @@ void handOver(Plugin& p) {
     p.incomingPair = pair;
     startFade(p, -1, 0.003, 0);
   }
+  // An idle instance is silent already: nothing to fade, and no fade would advance before input comes.
   const bool fadedOut = p.fadeDirection < 0 && p.fadePosition >= p.fadeLength;
-  if (fadedOut || p.resetRequested) swapIn(p);
+  if (fadedOut || p.resetRequested || p.idle) swapIn(p);
 }
 
 }  // namespace r318

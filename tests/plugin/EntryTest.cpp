@@ -65,7 +65,8 @@ TEST_F(Extensions, OfferedTablesAndAliases) {
   const void* cap = inst->extension("clap.configurable-audio-ports/1");
   ASSERT_NE(cap, nullptr);
   EXPECT_EQ(inst->extension("clap.configurable-audio-ports.draft1"), cap);
-  for (const char* unsupported : {"clap.tail", "clap.note-ports", "clap.render", "clap.params.x", ""})
+  EXPECT_NE(inst->extension("clap.render"), nullptr);
+  for (const char* unsupported : {"clap.tail", "clap.note-ports", "clap.params.x", ""})
     EXPECT_EQ(inst->extension(unsupported), nullptr) << unsupported;
   EXPECT_EQ(plugin()->get_extension(plugin(), nullptr), nullptr);
 }

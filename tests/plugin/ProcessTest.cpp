@@ -316,14 +316,51 @@ TEST_F(Process, GapRestartAndResetStartFromRest) {
   runMono(sine(4096, 150, 0.8));
   EXPECT_NE(runMono(in, 512), freshOut);  // without a break the amplifier carries on
   const std::pair<const char*, std::function<void()>> breaks[] = {
-      {"a 250 ms gap", [] { std::this_thread::sleep_for(std::chrono::milliseconds(250)); }},
+      {"250 ms skipped on the host's steady clock", [&] { inst.setSteadyTime(inst.steadyTime() + 12000); }},
       {"stop and start", [&] { inst.stopProcessing(), inst.startProcessing(); }},
       {"reset", [&] { inst.plugin()->reset(inst.plugin()); }},
+      {"a 250 ms pause of a host without a steady clock", [&] {
+         inst.setSteadyTime(-1);
+         std::this_thread::sleep_for(std::chrono::milliseconds(250));
+       }},
   };
   for (const auto& [what, breakOff] : breaks) {
     runMono(sine(4096, 150, 0.8));
     breakOff();
     EXPECT_EQ(runMono(in, 512), freshOut) << what;
+  }
+}
+
+// A bounce does not depend on how busy the machine was: a call that comes 250 ms late in the middle of the
+// sound leaves every sample as it was, whether the host's steady clock shows no pause or the host says it
+// renders offline and gives no steady clock.
+TEST_F(Process, SlowCallInAnOfflineRenderChangesNothing) {
+  ACTIVATE_OR_SKIP();
+  const Signal in = sine(24576, 150, 0.8);
+  const struct {
+    const char* host;
+    int64_t steadyTime;
+    bool offline;
+  } hosts[] = {{"steady clock", 1000, false}, {"offline, no steady clock", -1, true}};
+  for (const auto& h : hosts) {
+    auto render = [&](bool slow) {
+      r318host::Host host2;
+      r318host::Instance bounce(r318::createPlugin(host2.clap()), host2);
+      auto* mode = static_cast<const clap_plugin_render_t*>(bounce.extension(CLAP_EXT_RENDER));
+      EXPECT_TRUE(mode && mode->set(bounce.plugin(), h.offline ? CLAP_RENDER_OFFLINE : CLAP_RENDER_REALTIME));
+      EXPECT_TRUE(bounce.activate(48000, 1, 512));
+      bounce.setSteadyTime(h.steadyTime);
+      Signal out;
+      for (std::size_t pos = 0; pos < in.size(); pos += 512) {
+        if (slow && pos == 12288) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        r318host::AudioBuffer bin(1, 512), bout(1, 512);
+        for (std::size_t i = 0; i < 512; ++i) bin.set(0, i, in[pos + i]);
+        bounce.process(bin, bout);
+        out.insert(out.end(), bout.channel32(0), bout.channel32(0) + 512);
+      }
+      return out;
+    };
+    EXPECT_EQ(render(true), render(false)) << h.host;
   }
 }
 

@@ -125,3 +125,46 @@ TEST_F(Rebuild, InactiveChangeStartsNothingAndActivationUsesTheNewFactor) {
   ACTIVATE_OR_SKIP(48000, 256);
   EXPECT_EQ(p.activeOversampling, 1);
 }
+
+// A change that comes with the first block after activation is taken at once, from the amplifiers that stand by
+// since activation. One that comes with another block that resets the amplifier (the first after the host's
+// reset), with a block of an idle instance, or while a build for another factor runs, is still taken: the
+// amplifier ends up at the factor the control shows, so the editor's "switching ..." ends.
+TEST_F(Rebuild, ChangeWithAResettingIdleOrBusyBlockIsTaken) {
+  ACTIVATE_OR_SKIP(48000, 256);
+  ASSERT_EQ(p.activeOversampling, 2);
+  const Signal sound = sine(256, 187.5, 0.5), silence(256, 0.0f);
+  // Blocks of `in` with the main thread served between them, until the amplifier runs at `factor` (60 s at most).
+  auto settlesAt = [&](int factor, const Signal& in) {
+    return waitFor([&] {
+      runMono(in);
+      inst.pumpMainThread();
+      return p.activeOversampling == factor && !p.workerBusy && !p.incomingPair;
+    });
+  };
+  events.paramValue(r318::P_OVERSAMPLING, 2);
+  runMono(sound);
+  EXPECT_EQ(p.activeOversampling, 4) << "with the first block after activation";
+  EXPECT_TRUE(inst.pumpMainThread());  // frees the amplifiers that stood by
+  EXPECT_TRUE(nothingLeft());
+
+  inst.plugin()->reset(inst.plugin());
+  events.paramValue(r318::P_OVERSAMPLING, 0);
+  EXPECT_TRUE(settlesAt(1, sound)) << "with the first block after a reset";
+
+  runMono(Signal(48000 * 5 / 2, 0.0f));
+  ASSERT_TRUE(p.idle);
+  const int processRequests = inst.host().processRequests;
+  events.paramValue(r318::P_OVERSAMPLING, 2);
+  EXPECT_TRUE(settlesAt(4, silence)) << "while idle";
+  EXPECT_TRUE(p.idle);
+  EXPECT_GT(inst.host().processRequests, processRequests) << "a sleeping instance asks to take the new amplifier";
+
+  events.paramValue(r318::P_OVERSAMPLING, 1);
+  runMono(sound);
+  ASSERT_TRUE(inst.pumpMainThread());
+  ASSERT_TRUE(p.workerBusy);
+  events.paramValue(r318::P_OVERSAMPLING, 0);
+  EXPECT_TRUE(settlesAt(1, sound)) << "while a build for 2x runs";
+  EXPECT_EQ(inst.value(r318::P_OVERSAMPLING), 0.0);
+}

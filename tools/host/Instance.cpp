@@ -70,7 +70,7 @@ clap_process_status Instance::process(const Block& b) {
   p.audio_outputs_count = b.output ? 1 : 0;
   p.in_events = b.events;
   p.out_events = b.outEvents;
-  steadyTime_ += b.frames;
+  if (steadyTime_ >= 0) steadyTime_ += b.frames;
   host_.processing(plugin_);
   const clap_process_status status = plugin_->process(plugin_, &p);
   host_.processing(nullptr);

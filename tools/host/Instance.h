@@ -58,6 +58,10 @@ class Instance {
   bool startProcessing();
   void stopProcessing();
   clap_process_status process(const Block& block);
+  // The steady_time of the next block, counted on from there by each block's frames; -1 plays a host
+  // without a steady clock, and stays -1. Starts at 0.
+  void setSteadyTime(int64_t time) { steadyTime_ = time; }
+  int64_t steadyTime() const { return steadyTime_; }
   // One block over the whole length of `in` (which must match `out`), with empty event lists.
   clap_process_status process(AudioBuffer& in, AudioBuffer& out) {
     return process(Block{in.frames(), &in, &out});

@@ -134,6 +134,11 @@ void PluginSession::setParameters(const std::vector<ParamSetting>& settings) {
   instance_->flush(events.clap(), r318host::discardingOutputEvents());
 }
 
+void PluginSession::renderOffline() {
+  auto const* render = static_cast<const clap_plugin_render_t*>(instance_->extension(CLAP_EXT_RENDER));
+  if (render && render->set) render->set(instance_->plugin(), CLAP_RENDER_OFFLINE);
+}
+
 void PluginSession::configurePorts(int inputChannels, int outputChannels) {
   auto const* ports = static_cast<const clap_plugin_configurable_audio_ports_t*>(
       instance_->extension(CLAP_EXT_CONFIGURABLE_AUDIO_PORTS));

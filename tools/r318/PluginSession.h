@@ -43,6 +43,8 @@ class PluginSession {
   // Tells the automatic input reference the peak of the material ahead, unless the state already carries one.
   void seedInputPeak(double peak);
   void setParameters(const std::vector<ParamSetting>& settings);
+  // Tells a plug-in that offers clap.render that the blocks come as fast as they are made, not in real time.
+  void renderOffline();
   void activate(double rate, int channels, uint32_t blockFrames);
   // Asks for these channel counts on the main ports, when the plug-in lets the host choose them.
   void configurePorts(int inputChannels, int outputChannels);

@@ -143,6 +143,7 @@ RenderResult renderFile(const RenderJob& job, const ProgressFn& progress, const 
   // the whole file play at the level a second pass in a DAW would have, not louder at its start.
   session.seedInputPeak(filePeak(reader));
   session.setParameters(settings);
+  session.renderOffline();
   session.activate(info.rate, info.channels, static_cast<uint32_t>(job.block));
 
   RenderResult result;
