@@ -53,6 +53,7 @@ ClapClient::ClapClient(const clap_plugin_t* plugin)
       latency(extensionOf<clap_plugin_latency_t>(plugin, CLAP_EXT_LATENCY)),
       audioPorts(extensionOf<clap_plugin_audio_ports_t>(plugin, CLAP_EXT_AUDIO_PORTS)),
       configurablePorts(configurablePortsOf(plugin)),
+      render(extensionOf<clap_plugin_render_t>(plugin, CLAP_EXT_RENDER)),
       plugin_(plugin) {}
 
 ClapClient::~ClapClient() {
@@ -157,5 +158,9 @@ bool ClapClient::configureChannels(uint32_t inputChannels, uint32_t outputChanne
 }
 
 uint32_t ClapClient::latencySamples() const { return latency ? latency->get(plugin_) : 0; }
+
+bool ClapClient::setOffline(bool offline) const {
+  return render && render->set && render->set(plugin_, offline ? CLAP_RENDER_OFFLINE : CLAP_RENDER_REALTIME);
+}
 
 }  // namespace r318face

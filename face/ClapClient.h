@@ -42,6 +42,7 @@ class ClapClient {
   const clap_plugin_latency_t* const latency;
   const clap_plugin_audio_ports_t* const audioPorts;
   const clap_plugin_configurable_audio_ports_t* const configurablePorts;
+  const clap_plugin_render_t* const render;
 
   // [main-thread] Activating an active instance again with the same settings keeps it running; other
   // settings deactivate it first.
@@ -83,6 +84,8 @@ class ClapClient {
   bool configureChannels(uint32_t inputChannels, uint32_t outputChannels);
   // [main-thread] The latency in samples; 0 without the extension.
   uint32_t latencySamples() const;
+  // [main-thread] Tells the plug-in whether the host renders offline; false without the extension or refused.
+  bool setOffline(bool offline) const;
 
  private:
   explicit ClapClient(const clap_plugin_t* plugin);

@@ -95,6 +95,8 @@ tresult PLUGIN_API Adapter::setupProcessing(Vst::ProcessSetup& setup) {
                        (setup.symbolicSampleSize == Vst::kSample64 && supports64_));
   if (!usable) return kResultFalse;
   setup_ = setup;
+  // An offline render may take as long as it likes between blocks without resetting the amplifier.
+  client_->setOffline(setup.processMode == Vst::kOffline);
   return kResultOk;
 }
 

@@ -82,6 +82,10 @@ void BlockProcessor::process(r318face::ClapClient& client, Vst::ProcessData& dat
   } else {
     events_.clear();
     takeChanges(data.inputParameterChanges, frames);
+    // The host's continuous sample time is the plug-in's steady clock; without one it measures pauses itself.
+    const Vst::ProcessContext* context = data.processContext;
+    const bool hostTime = context && (context->state & Vst::ProcessContext::kContTimeValid);
+    steadyTime_ = hostTime && context->continousTimeSamples >= 0 ? context->continousTimeSamples : -1;
     if (is64)
       run<double>(client, data, frames);
     else
@@ -167,7 +171,7 @@ void BlockProcessor::runPiece(r318face::ClapClient& client, T* const* in, uint32
   const clap_audio_buffer_t& input = inPort_.wrap(rest ? nullptr : in, inChannels, from);
   clap_audio_buffer_t& output = outPort_.wrap(out, outChannels, from);
   clap_process_t p{};
-  p.steady_time = steadyTime_;
+  p.steady_time = steadyTime_ >= 0 ? steadyTime_ + from : -1;
   p.frames_count = frames;
   p.transport = nullptr;
   p.audio_inputs = &input;
@@ -180,7 +184,6 @@ void BlockProcessor::runPiece(r318face::ClapClient& client, T* const* in, uint32
     for (uint32_t c = 0; c < outChannels; ++c)
       if (outAt[c]) std::fill(outAt[c], outAt[c] + frames, T(0));
   fade_.mix(outAt, outChannels, frames);
-  steadyTime_ += frames;
 }
 
 void BlockProcessor::forwardEditorEvents() noexcept {

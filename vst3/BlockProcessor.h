@@ -10,6 +10,7 @@
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
+#include <pluginterfaces/vst/ivstprocesscontext.h>
 
 #include "face/AudioPort.h"
 #include "face/BypassFade.h"
@@ -68,7 +69,7 @@ class BlockProcessor {
   bool bypassTo_ = false;
   std::atomic<int> bypassRequest_{-1};
   std::atomic<bool> bypassed_{false};
-  int64_t steadyTime_ = 0;
+  int64_t steadyTime_ = -1;  // the host's continuous sample time at this block's start, -1 when it gives none
   std::atomic<int64_t> lastProcess_{0};
 };
 

@@ -5,10 +5,13 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstprocesscontext.h>
 
 #include "tests/plugin/CountingAllocator.h"
 #include "tests/vst3/HostParts.h"
@@ -66,8 +69,8 @@ struct Instance {
     processor->release();
     component->release();
   }
-  bool activate(double rate, int32 block) {
-    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, block, rate};
+  bool activate(double rate, int32 block, int32 mode = Vst::kRealtime) {
+    Vst::ProcessSetup setup{mode, Vst::kSample32, block, rate};
     return processor->setupProcessing(setup) == kResultOk && component->setActive(true) == kResultOk &&
            processor->setProcessing(true) == kResultOk;
   }
@@ -160,4 +163,78 @@ TEST(Module, NoAllocationOnTheAudioThreadInTheSteadyStateBypassIncluded) {
   inst.component->setActive(false);
   EXPECT_EQ(counted, 0);
   EXPECT_EQ(freed, 0);
+}
+
+namespace {
+
+using Signal = std::vector<float>;
+constexpr Vst::ParamID OVERSAMPLING = 20;
+constexpr int32 PERIOD = 256;  // 187.5 Hz at 48 kHz: blocks of one period follow each other without a jump
+
+// One block of the period through `inst`, its left output appended to `heard`.
+void playPeriod(Instance& inst, Signal& heard, Vst::IParameterChanges* changes = nullptr,
+                Vst::ProcessContext* context = nullptr) {
+  Block b(2, 2, PERIOD);
+  for (int i = 0; i < PERIOD; ++i) b.in[0][i] = b.in[1][i] = static_cast<float>(0.5 * std::sin(2 * M_PI * i / PERIOD));
+  b.data.inputParameterChanges = changes;
+  b.data.processContext = context;
+  inst.processor->process(b.data);
+  heard.insert(heard.end(), b.out[0].begin(), b.out[0].end());
+}
+
+}  // namespace
+
+// Values the host sets before activation, or sends with the first block, sound from the first sample: the
+// oversampling factor among them, which needs amplifiers of its own.
+TEST(Module, ValuesBeforeActivationOrWithTheFirstBlockSoundFromTheStart) {
+  enum When { NEVER, BEFORE_ACTIVATION, WITH_THE_FIRST_BLOCK };
+  auto render = [](When when) {
+    Instance inst;
+    if (when == BEFORE_ACTIVATION) inst.controller->setParamNormalized(OVERSAMPLING, 1.0);  // 4x
+    EXPECT_TRUE(inst.activate(48000, PERIOD));
+    ParamChanges fourTimes;
+    fourTimes.add(OVERSAMPLING, 0, 1.0);
+    Signal heard;
+    for (int b = 0; b < 40; ++b) playPeriod(inst, heard, b == 0 && when == WITH_THE_FIRST_BLOCK ? &fourTimes : nullptr);
+    inst.processor->setProcessing(false);
+    inst.component->setActive(false);
+    return heard;
+  };
+  const Signal before = render(BEFORE_ACTIVATION);
+  EXPECT_NE(before, render(NEVER)) << "4x sounds different from the default 2x";
+  EXPECT_EQ(render(WITH_THE_FIRST_BLOCK), before);
+}
+
+// A call that comes 300 ms late in the middle of the sound changes no sample in an offline render or when the
+// host's continuous sample time runs on; a host that gives neither gets the wall clock's reset.
+TEST(Module, ASlowCallChangesNothingOfflineOrOnTheHostsClock) {
+  const struct {
+    const char* host;
+    int32 mode;
+    bool continuousTime;
+    bool same;
+  } hosts[] = {{"offline", Vst::kOffline, false, true},
+               {"continuous time", Vst::kRealtime, true, true},
+               {"real time without a clock", Vst::kRealtime, false, false}};
+  for (const auto& h : hosts) {
+    auto render = [&](int pauseMs) {
+      Instance inst;
+      EXPECT_TRUE(inst.activate(48000, PERIOD, h.mode));
+      Vst::ProcessContext context{};
+      context.state = h.continuousTime ? Vst::ProcessContext::kContTimeValid : 0;
+      context.sampleRate = 48000;
+      context.continousTimeSamples = 4800;
+      Signal heard;
+      for (int b = 0; b < 60; ++b) {
+        if (b == 30) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        playPeriod(inst, heard, nullptr, &context);
+        context.continousTimeSamples += PERIOD;
+      }
+      inst.processor->setProcessing(false);
+      inst.component->setActive(false);
+      return heard;
+    };
+    const Signal steady = render(0), paused = render(300);
+    EXPECT_EQ(paused == steady, h.same) << h.host;
+  }
 }
