@@ -21,8 +21,8 @@ class ControlPorts {
   // [audio-thread] LV2 connect_port of parameter port i.
   void connect(uint32_t i, const float* port) noexcept { slots_[i].port = port; }
 
-  // [audio-thread] An event for every connected port whose value differs from the one last taken; at the
-  // first block, every connected port.
+  // [audio-thread, or main-thread before activation] An event for every connected port whose value differs
+  // from the one last taken; the first time, every connected port.
   void collect(r318face::InputEventList& events) noexcept;
 
   // [main-thread] A restored state stands until a port really moves: the next block takes the ports' values

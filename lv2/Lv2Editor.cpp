@@ -1,12 +1,12 @@
 #include "lv2/Lv2Editor.h"
 
-#include <lv2/core/lv2_util.h>
 #include <lv2/instance-access/instance-access.h>
 
 #include <clap/entry.h>
 #include <cstdint>
 #include <cstring>
 
+#include "lv2/Features.h"
 #include "lv2/Lv2Plugin.h"
 #include "lv2/OwnEntry.h"
 
@@ -48,10 +48,10 @@ std::unique_ptr<Lv2Editor> Lv2Editor::create(const HostSide& host, LV2UI_Widget*
 
 Lv2Editor::Lv2Editor(const HostSide& host)
     : host_(host),
-      hostResize_(static_cast<const LV2UI_Resize*>(lv2_features_data(host.features, LV2_UI__resize))),
-      touch_(static_cast<const LV2UI_Touch*>(lv2_features_data(host.features, LV2_UI__touch))),
-      parent_(reinterpret_cast<uintptr_t>(lv2_features_data(host.features, LV2_UI__parent))),
-      running_(static_cast<Lv2Plugin*>(lv2_features_data(host.features, LV2_INSTANCE_ACCESS_URI))),
+      hostResize_(featureTable(host.features, LV2_UI__resize, &LV2UI_Resize::ui_resize)),
+      touch_(featureTable(host.features, LV2_UI__touch, &LV2UI_Touch::touch)),
+      parent_(reinterpret_cast<uintptr_t>(featureData(host.features, LV2_UI__parent))),
+      running_(static_cast<Lv2Plugin*>(featureData(host.features, LV2_INSTANCE_ACCESS_URI))),
       ownHost_(*this, "r318 LV2 editor") {}
 
 bool Lv2Editor::open(LV2UI_Widget* widget) {

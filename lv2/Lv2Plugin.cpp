@@ -1,7 +1,6 @@
 #include "lv2/Lv2Plugin.h"
 
 #include <lv2/atom/atom.h>
-#include <lv2/core/lv2_util.h>
 #include <lv2/worker/worker.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <cstring>
 
 #include "face/StateStreams.h"
+#include "lv2/Features.h"
 #include "lv2/OwnEntry.h"
 
 namespace r318lv2 {
@@ -32,11 +32,11 @@ std::unique_ptr<Lv2Plugin> Lv2Plugin::create(const Variant& variant, double samp
 Lv2Plugin::Lv2Plugin(const Variant& variant, double sampleRate, const LV2_Feature* const* features)
     : host_(*this, "r318 LV2 face"),
       calls_(std::make_unique<MainThreadCalls>(
-          static_cast<const LV2_Worker_Schedule*>(lv2_features_data(features, LV2_WORKER__schedule)),
+          featureTable(features, LV2_WORKER__schedule, &LV2_Worker_Schedule::schedule_work),
           [this] { mainThreadCall(); })),
       channels_(variant.channels),
       sampleRate_(sampleRate),
-      map_(static_cast<LV2_URID_Map*>(lv2_features_data(features, LV2_URID__map))) {}
+      map_(featureTable(features, LV2_URID__map, &LV2_URID_Map::map)) {}
 
 bool Lv2Plugin::prepare() {
   entryAcquired_ = acquireOwnEntry();
@@ -79,6 +79,8 @@ void Lv2Plugin::connect(uint32_t port, void* data) noexcept {
     enabledPort_ = f;
   else if (port == layout_.latency())
     latencyPort_ = f;
+  else if (port == layout_.freeWheeling())
+    freeWheelingPort_ = f;
   else if (port >= layout_.audioIn(0) && port < layout_.audioOut(0))
     in_[port - layout_.audioIn(0)] = f;
   else if (port >= layout_.audioOut(0) && port < layout_.count())
@@ -87,6 +89,15 @@ void Lv2Plugin::connect(uint32_t port, void* data) noexcept {
 
 void Lv2Plugin::activate() {
   std::lock_guard<std::mutex> lock(link_.mainThread);
+  // Port values the host set before activating are the plug-in's before it is built: an oversampling
+  // factor among them needs no rebuild and no cross-fade once running.
+  if (!clap_->isActive()) {
+    events_.clear();
+    controls_.collect(events_);
+    outEvents_.clear();
+    clap_->flush(events_.clap(), outEvents_.clap());
+    forwardEdits();
+  }
   if (!clap_->activate(sampleRate_, 1, MAX_FRAMES)) return;
   latency_ = clap_->latencySamples();
   bypass_.prepare(channels_, MAX_FRAMES, latency_, sampleRate_);
@@ -107,6 +118,7 @@ void Lv2Plugin::run(uint32_t frames) noexcept {
   events_.clear();
   controls_.collect(events_);
   takeBypassPort();
+  freeWheeling_ = freeWheelingPort_ && *freeWheelingPort_ > 0.5f;
   // A run of 0 frames still hands the plug-in its parameter changes.
   uint32_t done = 0;
   do {
@@ -128,7 +140,10 @@ void Lv2Plugin::runPiece(uint32_t offset, uint32_t frames) noexcept {
   bypass_.takeInput(in, channels_, frames);  // before the plug-in may overwrite an input shared with an output
 
   clap_process_t process{};
-  process.steady_time = steadyTime_;
+  // Free-wheeling, the host calls as fast as it can and pauses for nothing but its own work: a steady time that
+  // runs on with the audio says so, and the plug-in's gap rule never resets. Otherwise LV2 gives no clock to go
+  // by, and the plug-in measures pauses on its own.
+  process.steady_time = freeWheeling_ ? steadyTime_ : -1;
   process.frames_count = frames;
   // Fully bypassed, the plug-in hears silence and soon rests in its idle state.
   process.audio_inputs = &inPort_.wrap(bypass_.wetSilent() ? nullptr : in_, channels_, offset);

@@ -18,7 +18,10 @@ inline const std::string& bundledModulePath() {
 
 class ClapReference {
  public:
-  explicit ClapReference(uint32_t channels, uint32_t maxFrames = 16384) : channels_(channels) {
+  // `before`: parameter values flushed before activation, as a host sets them on an inactive plug-in.
+  explicit ClapReference(uint32_t channels, uint32_t maxFrames = 16384,
+                         const std::vector<std::pair<clap_id, double>>& before = {})
+      : channels_(channels) {
     static r318host::Module module(bundledModulePath());
     inst_ = std::make_unique<r318host::Instance>(module, host_);
     auto* cap = static_cast<const clap_plugin_configurable_audio_ports_t*>(
@@ -27,6 +30,7 @@ class ClapReference {
     const clap_audio_port_configuration_request_t requests[] = {{true, 0, channels, type, nullptr},
                                                                 {false, 0, channels, type, nullptr}};
     if (!cap || !cap->apply_configuration(inst_->plugin(), requests, 2)) throw std::runtime_error("ports");
+    for (const auto& [id, value] : before) inst_->setByFlush(id, value);
     if (!inst_->activate(48000.0, 1, maxFrames)) throw std::runtime_error("activation");
   }
 

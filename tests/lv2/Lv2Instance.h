@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <lilv/lilv.h>
+#include <lv2/atom/atom.h>
 #include <lv2/worker/worker.h>
 
 #include <memory>
@@ -26,6 +27,7 @@ class Lv2Instance {
     double rate = 48000.0;
     uint32_t maxFrames = 16384;  // longest block the test runs
     bool inPlace = false;        // each output shares its input's buffer, as LV2 allows
+    std::vector<LV2_Feature> firstFeatures = {};  // listed before the others, as a host may pass them
   };
 
   explicit Lv2Instance(uint32_t variant) : Lv2Instance(variant, Options{}) {}
@@ -39,6 +41,8 @@ class Lv2Instance {
     };
     mapFeature_ = {LV2_URID__map, urids().lv2Map()};
     workerFeature_ = {LV2_WORKER__schedule, &schedule_};
+    firstFeatures_ = o.firstFeatures;
+    for (const LV2_Feature& f : firstFeatures_) features_.push_back(&f);
     if (o.offerMap) features_.push_back(&mapFeature_);
     if (o.offerWorker) features_.push_back(&workerFeature_);
     features_.push_back(nullptr);
@@ -118,9 +122,20 @@ class Lv2Instance {
   LilvInstance* instance_ = nullptr;
   LV2_Worker_Schedule schedule_{};
   LV2_Feature mapFeature_{}, workerFeature_{};
+  std::vector<LV2_Feature> firstFeatures_;
   std::vector<const LV2_Feature*> features_;
   const LV2_Worker_Interface* worker_ = nullptr;
   bool active_ = false;
 };
+
+// lilv's callback that reads port values for a state, by symbol, from an Lv2Instance's control buffers.
+inline const void* portValue(const char* symbol, void* instance, uint32_t* size, uint32_t* type) {
+  auto* i = static_cast<Lv2Instance*>(instance);
+  const Node sym(lilv_new_string(world(), symbol));
+  const LilvPort* port = lilv_plugin_get_port_by_symbol(i->plugin(), sym.get());
+  *size = sizeof(float);
+  *type = urids().map(LV2_ATOM__Float);
+  return &i->controls[lilv_port_get_index(i->plugin(), port)];
+}
 
 }  // namespace r318lv2test

@@ -67,16 +67,7 @@ void runBlocks(Lv2Instance& i, int blocks) {
   for (int b = 0; b < blocks; ++b) i.run(256);
 }
 
-// lilv's port-value callbacks, by symbol, on an instance's control buffers.
-const void* portValue(const char* symbol, void* data, uint32_t* size, uint32_t* type) {
-  auto* i = static_cast<Lv2Instance*>(data);
-  const Node sym(lilv_new_string(world(), symbol));
-  const LilvPort* port = lilv_plugin_get_port_by_symbol(i->plugin(), sym.get());
-  *size = sizeof(float);
-  *type = urid(LV2_ATOM__Float);
-  return &i->controls[lilv_port_get_index(i->plugin(), port)];
-}
-
+// lilv's callback that restores port values, by symbol, into an instance's control buffers.
 void setPortValue(const char* symbol, void* data, const void* value, uint32_t size, uint32_t) {
   auto* i = static_cast<Lv2Instance*>(data);
   const Node sym(lilv_new_string(world(), symbol));

@@ -113,6 +113,15 @@ std::string latencyPort(const PortLayout& layout) {
          "    lv2:portProperty lv2:reportsLatency , lv2:integer\n  ]";
 }
 
+// Hosts set it while they render faster than real time (an export): no pause between runs resets the amplifier.
+std::string freeWheelingPort(const PortLayout& layout) {
+  return "[\n    a lv2:InputPort , lv2:ControlPort ;\n    lv2:index " + std::to_string(layout.freeWheeling()) +
+         " ;\n    lv2:symbol \"free_wheeling\" ;\n    lv2:name \"Free-wheeling\" ;\n"
+         "    lv2:designation lv2:freeWheeling ;\n"
+         "    lv2:portProperty lv2:toggled , lv2:integer , lv2:connectionOptional ;\n"
+         "    lv2:default 0 ;\n    lv2:minimum 0 ;\n    lv2:maximum 1\n  ]";
+}
+
 std::string audioPort(bool input, uint32_t channel, const PortLayout& layout) {
   const bool stereo = layout.channels == 2;
   std::string symbol = input ? "in" : "out";
@@ -130,7 +139,7 @@ std::string audioPort(bool input, uint32_t channel, const PortLayout& layout) {
 std::string ports(const PluginFacts& facts, const PortLayout& layout) {
   std::string out;
   for (uint32_t i = 0; i < layout.params; ++i) out += (i ? " , " : "") + paramPort(facts.params[i], i);
-  out += " , " + enabledPort(layout) + " , " + latencyPort(layout);
+  out += " , " + enabledPort(layout) + " , " + latencyPort(layout) + " , " + freeWheelingPort(layout);
   for (bool input : {true, false})
     for (uint32_t c = 0; c < layout.channels; ++c) out += " , " + audioPort(input, c, layout);
   return out;
