@@ -57,9 +57,9 @@ inline RunResult run(const std::string& program, const std::vector<std::string>&
 }
 
 // Starts words[0] (searched in PATH when it has no "/") with the arguments that follow, standard input from
-// /dev/null and the outputs into the files `out` and `err`; the process id, or -1. The process gets SIGTERM
-// when the test process dies, so that no server or player outlives a crashed test.
-inline pid_t spawn(std::vector<std::string> words, const std::string& out, const std::string& err) {
+// /dev/null (or from the descriptor `input`) and the outputs into the files `out` and `err`; the process id, or
+// -1. The process gets SIGTERM when the test process dies, so that no server or player outlives a crashed test.
+inline pid_t spawn(std::vector<std::string> words, const std::string& out, const std::string& err, int input = -1) {
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -67,7 +67,7 @@ inline pid_t spawn(std::vector<std::string> words, const std::string& out, const
   if (pid != 0) return pid;
   // The child: only calls that are safe between fork and exec.
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-  int const in = ::open("/dev/null", O_RDONLY);
+  int const in = input >= 0 ? input : ::open("/dev/null", O_RDONLY);
   int const o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   int const e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(126);
@@ -76,17 +76,23 @@ inline pid_t spawn(std::vector<std::string> words, const std::string& out, const
 }
 
 // The program running in the background, its output going to files in the scratch folder. Killed if it is
-// still running when dropped.
+// still running when dropped. With `holdInput` its standard input is a pipe that stays open until closeInput(),
+// for programs that read commands there and stop at its end.
 class Background {
  public:
   Background(const std::string& program, const std::vector<std::string>& args, const std::filesystem::path& scratch,
-             const std::string& tag)
+             const std::string& tag, bool holdInput = false)
       : out_(scratch / (tag + ".stdout")), err_(scratch / (tag + ".stderr")) {
     std::vector<std::string> words = {program};
     words.insert(words.end(), args.begin(), args.end());
-    pid_ = spawn(words, out_.string(), err_.string());
+    int pipe[2] = {-1, -1};
+    if (holdInput && ::pipe2(pipe, O_CLOEXEC) != 0) pipe[0] = pipe[1] = -1;
+    pid_ = spawn(words, out_.string(), err_.string(), pipe[0]);
+    if (pipe[0] >= 0) ::close(pipe[0]);
+    input_ = pipe[1];
   }
   ~Background() {
+    closeInput();
     if (pid_ <= 0 || exited_) return;
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
@@ -96,6 +102,10 @@ class Background {
 
   void signal(int sig) const {
     if (pid_ > 0 && !exited_) ::kill(pid_, sig);
+  }
+  void closeInput() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
   }
   // The exit code once the program has ended within `seconds`; -1 when it has not, or died of a signal.
   int wait(double seconds) {
@@ -128,6 +138,7 @@ class Background {
  private:
   std::filesystem::path out_, err_;
   pid_t pid_ = -1;
+  int input_ = -1;
   bool exited_ = false;
   int code_ = -1;
 };

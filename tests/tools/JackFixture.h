@@ -7,6 +7,7 @@
 // servers starting together on a machine where none ran before both create libjack's shared registry, and
 // their clients are then refused.
 #include <jack/jack.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -156,6 +157,14 @@ class TestClient {
   std::string take(int i) const { return jack_port_name(takes_.at(i - 1)); }
   uint32_t blockFrames() const { return jack_get_buffer_size(client_); }
   void setBlockFrames(uint32_t frames) { jack_set_buffer_size(client_, frames); }
+
+  // Ports of other clients, by their full names ("client:port").
+  bool hasPort(const std::string& name) const { return jack_port_by_name(client_, name.c_str()) != nullptr; }
+  // True when the two ports are connected now, also when they were before.
+  bool connect(const std::string& from, const std::string& to) const {
+    int const result = jack_connect(client_, from.c_str(), to.c_str());
+    return result == 0 || result == EEXIST;
+  }
 
   // True once every port of this client has a connection.
   bool connected() const {
