@@ -83,7 +83,7 @@ void Lv2Plugin::connect(uint32_t port, void* data) noexcept {
     freeWheelingPort_ = f;
   else if (port >= layout_.audioIn(0) && port < layout_.audioOut(0))
     in_[port - layout_.audioIn(0)] = f;
-  else if (port >= layout_.audioOut(0) && port < layout_.count())
+  else if (port >= layout_.audioOut(0) && port < layout_.audioOut(layout_.channels))
     out_[port - layout_.audioOut(0)] = f;
 }
 

@@ -6,8 +6,9 @@
 //   0 .. params-1        parameter i, the i-th parameter of the CLAP params extension
 //   params               lv2:enabled, the bypass switch
 //   params+1             latency, an output
-//   params+2             free-wheeling, the host's word that it renders as fast as it can
-//   params+3 ..          audio inputs, then audio outputs, `channels` of each
+//   params+2 ..          audio inputs, then audio outputs, `channels` of each
+//   then                 free-wheeling, the host's word that it renders as fast as it can (added last, so that
+//                        the ports before it keep the indices they always had)
 #include <cstdint>
 
 namespace r318lv2 {
@@ -18,9 +19,9 @@ struct PortLayout {
 
   constexpr uint32_t enabled() const { return params; }
   constexpr uint32_t latency() const { return params + 1; }
-  constexpr uint32_t freeWheeling() const { return params + 2; }
-  constexpr uint32_t audioIn(uint32_t c) const { return params + 3 + c; }
-  constexpr uint32_t audioOut(uint32_t c) const { return params + 3 + channels + c; }
+  constexpr uint32_t audioIn(uint32_t c) const { return params + 2 + c; }
+  constexpr uint32_t audioOut(uint32_t c) const { return params + 2 + channels + c; }
+  constexpr uint32_t freeWheeling() const { return params + 2 + 2 * channels; }
   constexpr uint32_t count() const { return params + 3 + 2 * channels; }
 
   constexpr bool isParam(uint32_t port) const { return port < params; }

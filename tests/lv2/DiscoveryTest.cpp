@@ -172,6 +172,10 @@ TEST_P(Discovery, BypassLatencyAndAudioPorts) {
     EXPECT_TRUE(isA(p, port(layout.audioIn(c)), LV2_CORE__AudioPort) && isA(p, port(layout.audioIn(c)), LV2_CORE__InputPort));
     EXPECT_TRUE(isA(p, port(layout.audioOut(c)), LV2_CORE__AudioPort) && isA(p, port(layout.audioOut(c)), LV2_CORE__OutputPort));
   }
+  // Ports added later come last: hosts that keep port indices in saved sessions find every earlier port where
+  // it always was (the audio ports right after the latency port).
+  EXPECT_EQ(layout.audioIn(0), layout.latency() + 1);
+  EXPECT_EQ(layout.freeWheeling(), layout.count() - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(MonoAndStereo, Discovery, testing::Values(0u, 1u),

@@ -56,7 +56,8 @@ class Lv2Instance {
       lilv_port_get_range(plugin_, port, &def, nullptr, nullptr);
       if (def) controls[i] = lilv_node_as_float(def);
       lilv_node_free(def);
-      lilv_instance_connect_port(instance_, i, i < layout.audioIn(0) ? &controls[i] : audio[bufferOf(i)].data());
+      const bool audioPort = i >= layout.audioIn(0) && i < layout.audioOut(layout.channels);
+      lilv_instance_connect_port(instance_, i, audioPort ? audio[bufferOf(i)].data() : &controls[i]);
     }
     worker_ = static_cast<const LV2_Worker_Interface*>(lilv_instance_get_extension_data(instance_, LV2_WORKER__interface));
   }

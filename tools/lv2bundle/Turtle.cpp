@@ -139,10 +139,10 @@ std::string audioPort(bool input, uint32_t channel, const PortLayout& layout) {
 std::string ports(const PluginFacts& facts, const PortLayout& layout) {
   std::string out;
   for (uint32_t i = 0; i < layout.params; ++i) out += (i ? " , " : "") + paramPort(facts.params[i], i);
-  out += " , " + enabledPort(layout) + " , " + latencyPort(layout) + " , " + freeWheelingPort(layout);
+  out += " , " + enabledPort(layout) + " , " + latencyPort(layout);
   for (bool input : {true, false})
     for (uint32_t c = 0; c < layout.channels; ++c) out += " , " + audioPort(input, c, layout);
-  return out;
+  return out + " , " + freeWheelingPort(layout);
 }
 
 std::string classes(const PluginFacts& facts) {
