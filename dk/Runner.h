@@ -120,6 +120,8 @@ struct Runner {
     Solved newtonSized(int mRun, std::int32_t const* P, Blk const* B, std::int32_t const* D, int nd) noexcept;
     template <int M>
     void finishFast(bool iterated, int m, std::int32_t const* P, Blk const* B, int nd) noexcept;
+    template <int M>
+    bool newtonStep(bool build, int m, std::int32_t const* P, Blk const* B, int nd) noexcept;
     void stepFast(double const* in, double* out) noexcept;
     Solved solveGroupFast(int g) noexcept;
     bool sweepFast() noexcept;

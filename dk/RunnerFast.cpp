@@ -61,15 +61,7 @@ Runner::Solved Runner::newtonSized(int mRun, std::int32_t const* P, Blk const* B
                 finishFast<M>(k > 0 && M > 0, m, P, B, nd);
             return k == 0 ? Solved::untouched : Solved::settled;
         }
-        for (int j = 0; j < m; ++j)
-            d[j] = -resid[j];
-        buildJ(P, m, B, nd, J.data());
-        bool solved;
-        if constexpr (M > 0)
-            solved = adjugate<M>(J.data(), d.data());
-        else
-            solved = adjugateSolve(m, J.data(), d.data());
-        if (!solved) {
+        if (!newtonStep<M>(true, m, P, B, nd)) {
             ++failures;
             return Solved::unsettled;
         }
@@ -93,17 +85,22 @@ Runner::Solved Runner::newtonSized(int mRun, std::int32_t const* P, Blk const* B
 template <int M>
 void Runner::finishFast(bool iterated, int m, std::int32_t const* P, Blk const* B, int nd) noexcept
 {
+    if (newtonStep<M>(!iterated, m, P, B, nd))
+        stepLinear(P, m, B, nd);
+}
+
+// d = -J^-1 (v - pred) from resid, with J built first where asked (else the one J holds). False if singular.
+template <int M>
+bool Runner::newtonStep(bool build, int m, std::int32_t const* P, Blk const* B, int nd) noexcept
+{
     for (int j = 0; j < m; ++j)
         d[j] = -resid[j];
-    if (!iterated)
+    if (build)
         buildJ(P, m, B, nd, J.data());
-    bool solved;
     if constexpr (M > 0)
-        solved = adjugate<M>(J.data(), d.data());
+        return adjugate<M>(J.data(), d.data());
     else
-        solved = adjugateSolve(m, J.data(), d.data());
-    if (solved)
-        stepLinear(P, m, B, nd);
+        return adjugateSolve(m, J.data(), d.data());
 }
 
 // The devices that are not quiet, group by group, and the quiet ones; made again only when a device changes sides.
