@@ -73,6 +73,25 @@ TEST(Runner, LinearDeviceConvergesToTheExactSolution)
     EXPECT_EQ(f.r.iterations, it);
 }
 
+// Within tol is not exact: a solve that finds its residual within tol (but not negligible) still takes one step on
+// the Jacobian at hand, which lands a linear device on the exact solution, without counting an iteration.
+TEST(Runner, WithinTolTheLastStepLandsOnTheExactSolution)
+{
+    for (double offset : {3e-5, -6e-5, 1e-9}) {
+        Fixture f;
+        f.prepare(3.0);                 // exact: v = p / (1 + 500 g) = 1.5 / 1.5 = 1 V
+        f.r.v[0] = 1.0 + offset;
+        f.r.evalAll();
+        ASSERT_LT(std::fabs(f.r.v[0] - f.r.pred[0]), f.r.tol);
+        int const it = f.r.iterations;
+        f.r.solveGroup(0);
+        EXPECT_NEAR(f.r.v[0], 1.0, 1e-13) << offset;
+        EXPECT_NEAR(f.r.i[0], 1e-3, 1e-16) << offset;
+        EXPECT_NEAR(f.r.pred[0], f.r.v[0], 1e-13) << offset;
+        EXPECT_EQ(f.r.iterations, it) << offset;
+    }
+}
+
 TEST(Runner, LargeNewtonStepIsShortenedKeepingItsDirection)
 {
     Fixture f;
