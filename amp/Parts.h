@@ -15,6 +15,7 @@ enum PartSlot : int {
   P_DIODE_IS = 125, P_DIODE_NVT = 126,
   P_JFET_IDSS = 127, P_JFET_VTO = 128, P_JFET_LAMBDA = 129,
   P_SUPPLY = 130, P_DRIVE_COIL_R = 64,
+  P_LOAD = 139,
 };
 
 // The one component set the product uses. P101 (spring count) and P107 (all-pass count) are 32-bit

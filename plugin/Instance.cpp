@@ -6,37 +6,28 @@
 
 #include <clap/ext/timer-support.h>
 
-#include "plugin/AmpLink.h"
+#include "amp/Amp.h"
+#include "amp/Core.h"
+#include "amp/Rig.h"
 #include "plugin/Extensions.h"
+#include "plugin/Plugin.h"
 #ifdef R318_EDITOR
 #include "gui/Editor.h"
 #endif
 
 namespace r318 {
 
-Plugin::Plugin(const clap_host_t* h) : host(h) {
+Plugin::Plugin(const clap_host_t* h) : host(h), rig(std::make_unique<Rig>()) {
   for (int i = 0; i < NUM_PARAMS; ++i) values[i].store(PD[i].def);
   for (auto& m : meters) m.store(0.0);
 }
 
 Plugin::~Plugin() {
-  destroyAmp(amp[0]);
-  destroyAmp(amp[1]);
-  destroyAmp(prototype);
-  destroyCore(plotCoreFresh);
-  destroyCore(plotCore);
+  delete plotCoreFresh;
+  delete plotCore;
 }
 
 namespace {
-
-void deleteAmplifiers(Plugin& p) {
-  for (Amp*& a : p.amp) {
-    destroyAmp(a);
-    a = nullptr;
-  }
-  destroyAmp(p.prototype);
-  p.prototype = nullptr;
-}
 
 // A host may set its controls only with the first block (LV2 hosts that connect their ports after activation):
 // amplifiers for the other oversampling factors stand by, so that such a block runs at the factor it asks for,
@@ -45,9 +36,9 @@ void buildStandbyPairs(Plugin& p, int activeFactor) {
   for (int factor : {1, 2, 4}) {
     if (factor == activeFactor) continue;
     auto pair = std::make_unique<AmpPair>();
-    pair->first = buildAmp(p.sampleRate, factor, nullptr);
+    pair->first = newAmp(p.sampleRate, factor, nullptr);
     if (!pair->first) continue;
-    pair->second = copyOf(*pair->first);
+    pair->second = std::make_unique<Amp>(*pair->first);
     pair->next = p.standbyPairs;
     p.standbyPairs = pair.release();
   }
@@ -84,33 +75,24 @@ void pl_destroy(const clap_plugin_t* plugin) {
 bool pl_activate(const clap_plugin_t* plugin, double rate, uint32_t, uint32_t maxFrames) {
   Plugin* p = Plugin::from(plugin);
   p->joinWorker();
-  deleteAmplifiers(*p);
+  p->rig->release();
   p->active = false;
   // A host that passes no usable rate gets a refusal instead of a circuit built for it.
   if (!std::isfinite(rate) || rate <= 0.0) return false;
   try {
     p->sampleRate = rate;
-    p->inputReference.prepare(rate);
     const int factor = p->wantedOversampling();
-    p->prototype = buildAmp(rate, factor, nullptr);
-    if (p->prototype) {
-      p->amp[0] = copyOf(*p->prototype);
-      p->amp[1] = copyOf(*p->prototype);
-      buildStandbyPairs(*p, factor);
-    }
+    p->rig->prepare(rate, newAmp(rate, factor, nullptr));
+    buildStandbyPairs(*p, factor);
     p->activeOversampling = factor;
     p->valuesChanged = true;
-    p->mirrorActive = true;
-    p->amp1Stale = true;
-    for (auto& d : p->delayLine) d.clear();
     p->idle = false;
-    p->silentSamples = 0;
     p->resetRequested = true;
     p->lastProcessTime = 0;
     p->nextSteadyTime = -1;
     for (auto& s : p->scratch) s.assign(static_cast<std::size_t>(maxFrames) + 16, 0.0f);
   } catch (...) {
-    deleteAmplifiers(*p);
+    p->rig->release();
     return false;
   }
   p->active = true;
@@ -122,7 +104,7 @@ void pl_deactivate(const clap_plugin_t* plugin) {
   Plugin* p = Plugin::from(plugin);
   p->active = false;
   p->joinWorker();
-  deleteAmplifiers(*p);
+  p->rig->release();
 }
 
 // [audio-thread & active]
@@ -177,8 +159,6 @@ void Plugin::joinWorker() {
   incomingPair = nullptr;
   deletePairs(standbyPairs);
   standbyPairs = nullptr;
-  switchPending = false;
-  fadeLength = fadePosition = fadeDirection = fadeHold = 0;
 }
 
 void ask_main(Plugin& p) {

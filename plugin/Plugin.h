@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,7 +17,6 @@
 #include <clap/plugin.h>
 #include <clap/process.h>
 
-#include "amp/InputReference.h"
 #include "plugin/ClapCompat.h"
 #include "plugin/Params.h"
 
@@ -25,6 +25,8 @@ struct _XDisplay;  // Xlib's Display, owned by the editor
 namespace r318 {
 
 class Amp;
+class Rig;
+struct Controls;
 struct Core;
 struct Setting;
 
@@ -38,13 +40,13 @@ namespace r318 {
 
 // Heap node owning two amplifiers: the unit of hand-over to and retirement from the audio thread.
 struct AmpPair {
-  Amp* first = nullptr;
-  Amp* second = nullptr;
+  std::unique_ptr<Amp> first;   // channel 0's amplifier
+  std::unique_ptr<Amp> second;  // the settled copy it is reset from
   AmpPair* next = nullptr;  // link in Plugin::retiredPairs
   AmpPair() = default;
   AmpPair(const AmpPair&) = delete;
   AmpPair& operator=(const AmpPair&) = delete;
-  ~AmpPair();  // deletes both amplifiers
+  ~AmpPair();
 };
 
 // One queued edit made in the editor, waiting to be sent to the host.
@@ -63,33 +65,15 @@ struct ChannelJob {
   std::exception_ptr error[2];
 };
 
-// 31-sample latency ring used while the amplifier runs without oversampling.
-struct DelayLine {
-  static constexpr int LENGTH = 31;
-  float ring[LENGTH] = {};
-  int index = 0;
-  void clear() { *this = DelayLine{}; }
-  // Each sample leaves as the one stored LENGTH samples earlier.
-  void run(float* buf, int n) noexcept;
-};
-
-constexpr int NUM_METERS = 6;
-constexpr int LATENCY = 31;
+constexpr int NUM_METERS = 6;  // the rig's stage meters
 
 struct Plugin {
   // --- audio-thread hand-over and switch-over state
   std::atomic<double> inputPeak{0.0};         // running input peak of the automatic reference; state id 999
   std::atomic<bool> peakResetRequested{false};
-  InputReference inputReference;              // audio thread: the reference in force and its judgement of jumps
   std::atomic<AmpPair*> retiredPairs{nullptr};  // audio -> main thread, popped only as a whole
   AmpPair* incomingPair = nullptr;            // audio thread: rebuilt pair waiting for its fade-out
   AmpPair* standbyPairs = nullptr;  // audio thread: the other factors' pairs, built at activation for the first block
-  int fadeLength = 0;
-  int fadePosition = 0;
-  int fadeDirection = 0;  // -1 fading out, 0 none, +1 fading in
-  int fadeHold = 0;       // muted samples before a fade-in starts
-  double appliedValues[NUM_PARAMS] = {};
-  bool switchPending = false;
   std::atomic<int> inputChannels{2};
   std::atomic<int> outputChannels{2};
 
@@ -100,23 +84,16 @@ struct Plugin {
   double sampleRate = 48000.0;
 
   // --- amplifiers and parameters
-  Amp* amp[2] = {nullptr, nullptr};  // audio thread while active
+  std::unique_ptr<Rig> rig;  // audio thread while active; main thread while inactive
   std::atomic<double> values[NUM_PARAMS];
   std::atomic<bool> valuesChanged{true};
 
   // --- metering and processing state (audio thread while active)
   std::atomic<double> cpuLoad{0.0};
   std::atomic<double> meters[NUM_METERS];
-  int meterSamples = 0;
   std::vector<float> scratch[2];
-  double outputGainTarget = 1.0;
-  double outputGain = -1.0;  // negative: the next block starts at the target
-  bool mirrorActive = true;  // channel 1's output is a copy of channel 0's
-  bool amp1Stale = true;     // amp[1] must be copied from amp[0] before it runs
-  DelayLine delayLine[2];
   ChannelJob channelJob;  // the stretch the host's thread pool is running
-  int64_t silentSamples = 0;
-  std::atomic<bool> idle{false};
+  std::atomic<bool> idle{false};  // the rig's, published for other threads
   std::atomic<int> activeOversampling{1};
 
   // --- rebuild worker
@@ -130,7 +107,6 @@ struct Plugin {
   std::atomic<int64_t> lastProcessTime{0};  // steady clock, ns; 0 = no block yet
   int64_t nextSteadyTime = -1;              // audio thread: the host's steady_time due next, -1 when it gave none
   std::atomic<bool> offline{false};         // the host renders offline (clap.render): no gap resets
-  Amp* prototype = nullptr;                 // settled source of copies for resets
 
   // --- editor (main thread, under editorMutex unless noted)
   r318gui::Gui* gui = nullptr;
@@ -169,9 +145,9 @@ struct Plugin {
   // [main-thread] Stops any rebuild and discards pending, incoming and retired pairs and any fade.
   void joinWorker();
 
-  // Parameter mapping onto the amplifier (ParamMapping.cpp).
+  // The parameter values as the panel's controls, and the circuit's setting for them (ParamMapping.cpp).
+  Controls controls() const;
   Setting target() const;
-  void applyTo(Amp* amp, bool force) const;
 
   // Editor entry points. [main-thread]
   double readValue(int id) const;
@@ -179,6 +155,9 @@ struct Plugin {
   void gesture(int id, bool begin);
   void resetPeak();
 };
+
+// Deletes a chain of pairs linked through `next`, with all their amplifiers. [main-thread]
+void deletePairs(AmpPair* head);
 
 // Host-facing callbacks shared between the shell's sources.
 void pl_main(const clap_plugin_t* plugin);  // [main-thread] also called by the editor after an oversampling edit
@@ -195,10 +174,6 @@ void handOver(Plugin& p);
 // At the first block, takes the standby pair of the wanted factor at once and retires the others.
 // [audio-thread & active]
 void takeStandby(Plugin& p);
-// Starts a raised-cosine fade of `seconds` (direction -1 out, +1 in) with `hold` muted samples first.
-void startFade(Plugin& p, int direction, double seconds, int hold);
-// Runs amplifier c (and its latency ring at 1x) over buf[0 .. n). [audio-thread, or a pool task for channel c]
-void runChannel(Plugin& p, int c, float* buf, int n);
 // Both channels' stretch as two tasks on the host's thread pool; false when there is none or it refused, and
 // nothing ran. Rethrows what a task threw. [audio-thread & active]
 bool runChannelsOnHostPool(Plugin& p, float* const buf[2], int n);

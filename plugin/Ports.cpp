@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "amp/Rig.h"
 #include "plugin/Extensions.h"
 #include "plugin/Plugin.h"
 
@@ -57,8 +58,8 @@ bool cap_apply(const clap_plugin_t* plugin, const clap_audio_port_configuration_
   return true;
 }
 
-// [main-thread & active] The resampling filters (or, at 1x, the delay line) always make 31 samples.
-uint32_t g_latency(const clap_plugin_t*) { return LATENCY; }
+// [main-thread & active] The resampling filters (or, at 1x, the rig's latency ring) make the same delay.
+uint32_t g_latency(const clap_plugin_t*) { return Rig::LATENCY; }
 
 }  // namespace
 

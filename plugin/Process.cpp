@@ -1,44 +1,25 @@
 // The process callback: once per host block, parameters in, editor edits out, a rebuilt amplifier taken
-// over, changes applied (stepped ones behind a short fade), input scaled, amplifiers run, output level,
-// meters and idle state published. Everything here runs on the audio thread and allocates nothing in the
-// steady state. Silent outputs are marked constant, and an idle instance tells the host it may sleep.
+// over, the host's buffers into the rig and back out, meters and idle state published. Everything here runs on
+// the audio thread and allocates nothing in the steady state. Silent outputs are marked constant, and an idle
+// instance tells the host it may sleep.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 
-#include "plugin/AmpLink.h"
+#include "amp/Controls.h"
+#include "amp/InputReference.h"
+#include "amp/Rig.h"
 #include "plugin/Denormals.h"
 #include "plugin/Extensions.h"
+#include "plugin/Plugin.h"
 
 namespace r318 {
 
 namespace {
 
-constexpr double SILENT_INPUT = 1e-6;
-constexpr double SILENT_OUTPUT = 3e-4;
-constexpr double IDLE_SECONDS = 2.0;
-constexpr double MIRROR_TOLERANCE = 1e-7;
-constexpr int SWITCH_HOLD = 30;  // muted samples after the switch sample
-// Stepped controls that change the circuit and are switched behind a fade (not 20, 25, 26).
-constexpr int FADED_SWITCHES[] = {P_A_FAT, P_A_BRIGHT, P_CHANNEL, P_B_FAT, P_B_BRIGHT, P_INPUT_JACK,
-                                  P_POWER_AMP, P_TAPER};
-
 int64_t steadyNanos() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-double gainOf(const Plugin& p) { return std::pow(10.0, p.value(P_OUTPUT_LEVEL) / 20.0); }
-
-void copyAppliedValues(Plugin& p) {
-  for (int i = 0; i < NUM_PARAMS; ++i) p.appliedValues[i] = p.value(i);
-}
-
-void applyToBoth(Plugin& p) {
-  copyAppliedValues(p);
-  p.applyTo(p.amp[0], false);
-  if (!p.amp1Stale) p.applyTo(p.amp[1], false);
 }
 
 // Per-block locals shared by the steps below.
@@ -46,11 +27,6 @@ struct Block {
   const clap_process_t* process;
   int frames;
   bool stereo;
-  bool runAmp1 = false;
-  bool checkMirror = false;
-  int switchPoint = -1;
-  double inputPeak = 0.0;
-  double outputPeak = 0.0;
   float* s0 = nullptr;
   float* s1 = nullptr;
 };
@@ -64,7 +40,7 @@ void gapCheck(Plugin& p, const Block& b) {
   const int64_t due = p.nextSteadyTime;
   p.nextSteadyTime = steady >= 0 ? steady + b.frames : -1;
   const int64_t last = p.lastProcessTime;
-  if (last == 0 || p.offline || p.idle || p.silentSamples > 0) return;
+  if (last == 0 || p.offline || p.rig->idle() || p.rig->silentSamples() > 0) return;
   double gap = 0.0;
   if (steady < 0)
     gap = (steadyNanos() - last) * 1e-9;
@@ -74,39 +50,25 @@ void gapCheck(Plugin& p, const Block& b) {
 }
 
 void resetAmplifiers(Plugin& p) {
-  if (!p.prototype || !p.resetRequested.exchange(false)) return;
-  assignAmp(*p.amp[0], *p.prototype);
-  p.applyTo(p.amp[0], true);
-  p.switchPending = false;
-  p.fadeLength = p.fadePosition = p.fadeDirection = p.fadeHold = 0;
-  copyAppliedValues(p);
-  p.mirrorActive = p.amp1Stale = true;
-  for (auto& d : p.delayLine) d.clear();
-  p.silentSamples = 0;
+  if (!p.resetRequested.exchange(false)) return;
+  p.rig->reset(p.controls());
   p.idle = false;
-  p.outputGainTarget = gainOf(p);
-  p.outputGain = -1.0;
-}
-
-bool steppedChangePending(const Plugin& p) {
-  for (int id : FADED_SWITCHES)
-    if (p.value(id) != p.appliedValues[id]) return true;
-  return false;
 }
 
 void takeParameterChanges(Plugin& p) {
   if (!p.valuesChanged.exchange(false)) return;
-  if (!p.switchPending) {
-    if (p.fadeDirection == 0 && p.outputGain >= 0.0 && !p.idle && steppedChangePending(p)) {
-      p.switchPending = true;
-      startFade(p, -1, 0.003, 0);
-    } else {
-      applyToBoth(p);
-    }
-  }
-  p.outputGainTarget = gainOf(p);
-  p.silentSamples = 0;
+  p.rig->setControls(p.controls());
   if (p.wantedOversampling() != p.activeOversampling) ask_main(p);
+}
+
+// The editor's reset of the automatic reference, and a peak a loaded state brought.
+void shareInputPeak(Plugin& p) {
+  if (p.peakResetRequested.exchange(false)) {
+    p.inputPeak = 0.0;
+    p.rig->restartReference(0.0);
+  }
+  const double shared = p.inputPeak;
+  if (shared != p.rig->referencePeak()) p.rig->restartReference(shared);
 }
 
 // Garbage (NaN, infinities, samples beyond 1000 times full scale) becomes silence here, before anything hears
@@ -134,118 +96,6 @@ void readInput(Block& b) {
     readChannels(in.data64, in.channel_count, b);
   else
     readChannels<float>(nullptr, 0, b);
-}
-
-void stereoEconomy(Plugin& p, Block& b) {
-  if (!b.stereo) {
-    p.mirrorActive = p.amp1Stale = true;
-  } else if (std::memcmp(b.s0, b.s1, sizeof(float) * b.frames) == 0) {
-    b.runAmp1 = !p.mirrorActive;
-    b.checkMirror = true;
-  } else {
-    p.mirrorActive = false;
-    if (p.amp1Stale) {
-      assignAmp(*p.amp[1], *p.amp[0]);
-      p.delayLine[1] = p.delayLine[0];
-      p.amp1Stale = false;
-    }
-    b.runAmp1 = true;
-  }
-}
-
-double peakOf(const float* s, int n) {
-  float peak = 0.0f;
-  for (int i = 0; i < n; ++i) peak = std::max(peak, std::fabs(s[i]));
-  return peak;
-}
-
-// Scales the loudest input of the playing so far to 1.0, the instrument level the amplifier expects; a spike
-// that does not last leaves the reference where the playing put it.
-void automaticReference(Plugin& p, Block& b) {
-  InputReference& reference = p.inputReference;
-  if (p.peakResetRequested.exchange(false)) {
-    p.inputPeak = 0.0;
-    reference.restart(0.0);
-  }
-  const double shared = p.inputPeak;
-  if (shared != reference.settled()) reference.restart(shared);  // a state was loaded
-  for (int i = 0; i < b.frames; ++i) {
-    reference.listen(b.stereo ? std::fmax(std::fabs(b.s0[i]), std::fabs(b.s1[i])) : std::fabs(b.s0[i]));
-    const double gain = reference.gain();
-    b.s0[i] = static_cast<float>(b.s0[i] * gain);
-    if (b.stereo) b.s1[i] = static_cast<float>(b.s1[i] * gain);
-  }
-  p.inputPeak = reference.settled();
-}
-
-// Two different channels run side by side where the host lends its thread pool, else one after the other.
-void runRange(Plugin& p, const Block& b, int start, int n) {
-  float* const s[2] = {b.s0 + start, b.s1 + start};
-  if (b.runAmp1 && runChannelsOnHostPool(p, s, n)) return;
-  const int channels = b.runAmp1 ? 2 : 1;
-  for (int c = 0; c < channels; ++c) runChannel(p, c, s[c], n);
-}
-
-// Runs the block; a pending stepped change is applied where its fade-out ends.
-void runAmplifiers(Plugin& p, Block& b) {
-  if (!p.switchPending) {
-    runRange(p, b, 0, b.frames);
-    return;
-  }
-  int g = std::min(b.frames, p.fadeLength - p.fadePosition);
-  if (g > 0) runRange(p, b, 0, g);
-  if (g >= b.frames) return;
-  g = std::max(g, 0);
-  p.switchPending = false;
-  applyToBoth(p);
-  b.switchPoint = g;
-  runRange(p, b, g, b.frames - g);
-}
-
-void mirror(Plugin& p, Block& b) {
-  if (b.runAmp1 && b.checkMirror) {
-    bool same = true;
-    for (int i = 0; i < b.frames && same; ++i) same = std::fabs(b.s0[i] - b.s1[i]) <= MIRROR_TOLERANCE;
-    if (same) p.mirrorActive = p.amp1Stale = true;
-  }
-  if (!b.runAmp1 && b.stereo) std::copy_n(b.s0, b.frames, b.s1);
-}
-
-// Raised-cosine weight of the running fade, advancing it by one sample.
-double fadeWeight(Plugin& p) {
-  const double w =
-      p.fadePosition < p.fadeLength ? 0.5 - 0.5 * std::cos(M_PI * p.fadePosition / p.fadeLength) : 1.0;
-  if (p.fadePosition < p.fadeLength) ++p.fadePosition;
-  return w;
-}
-
-void outputGainAndFades(Plugin& p, Block& b) {
-  double g = p.outputGain < 0.0 ? p.outputGainTarget : p.outputGain;
-  const double c = 1.0 - std::exp(-1.0 / (0.02 * p.sampleRate));  // 20 ms glide
-  for (int j = 0; j < b.frames; ++j) {
-    g += (p.outputGainTarget - g) * c;
-    double k;
-    if (j == b.switchPoint) {
-      startFade(p, +1, 0.004, SWITCH_HOLD);
-      k = 0.0;
-    } else if (p.fadeDirection == 0) {
-      k = g;
-    } else if (p.fadeHold > 0) {
-      --p.fadeHold;
-      k = 0.0;
-    } else {
-      const double w = fadeWeight(p);
-      if (p.fadeDirection < 0) {
-        k = (1.0 - w) * g;
-      } else {
-        k = w * g;
-        if (p.fadePosition >= p.fadeLength) p.fadeDirection = 0;
-      }
-    }
-    b.s0[j] = static_cast<float>(b.s0[j] * k);
-    if (b.stereo) b.s1[j] = static_cast<float>(b.s1[j] * k);
-  }
-  p.outputGain = g;
 }
 
 template <class T>
@@ -293,25 +143,20 @@ void zeroBuffer(clap_audio_buffer_t& out, uint32_t frames) {
   out.constant_mask = out.channel_count >= 64 ? ~uint64_t{0} : (uint64_t{1} << out.channel_count) - 1;
 }
 
-void publishMeters(Plugin& p, const Block& b) {
-  p.meterSamples += b.frames;
-  if (p.meterSamples < p.sampleRate / 10.0) return;
-  p.meterSamples = 0;
-  double drive[NUM_METERS], other[NUM_METERS];
-  takeMeters(*p.amp[0], drive);
-  if (b.runAmp1) {
-    takeMeters(*p.amp[1], other);
-    for (int i = 0; i < NUM_METERS; ++i) drive[i] = std::max(drive[i], other[i]);
-  }
-  for (int i = 0; i < NUM_METERS; ++i) p.meters[i].exchange(drive[i]);
-}
+// The host's thread pool as the rig's channel pool.
+struct HostPool final : ChannelPool {
+  Plugin& p;
+  explicit HostPool(Plugin& plugin) : p(plugin) {}
+  bool runBoth(float* const buf[2], int n) override { return runChannelsOnHostPool(p, buf, n); }
+};
 
-void detectIdle(Plugin& p, const Block& b) {
-  if (b.inputPeak < SILENT_INPUT && b.outputPeak < SILENT_OUTPUT)
-    p.silentSamples = p.workerBusy ? 0 : p.silentSamples + b.frames;
-  else
-    p.silentSamples = 0;
-  if (p.silentSamples >= IDLE_SECONDS * p.sampleRate && !p.idle) {
+// The rig's meters, its load and its idle state, for the editor and the host.
+void publish(Plugin& p, double seconds, int frames, bool wasIdle) {
+  p.cpuLoad.exchange(0.9 * p.cpuLoad + 0.1 * seconds / (frames / p.sampleRate));
+  double drive[NUM_METERS];
+  if (p.rig->takeMeters(drive))
+    for (int i = 0; i < NUM_METERS; ++i) p.meters[i].exchange(drive[i]);
+  if (p.rig->idle() && !wasIdle) {
     p.idle.exchange(true);
     p.cpuLoad.exchange(0.0);
     for (auto& m : p.meters) m.exchange(0.0);
@@ -320,15 +165,15 @@ void detectIdle(Plugin& p, const Block& b) {
 
 // What the host may do after this block: sleep once idle (until input or events come), stop calling a
 // quiet output while counting down to idle, else carry on.
-clap_process_status statusOf(const Plugin& p) {
-  if (p.idle) return CLAP_PROCESS_SLEEP;
-  return p.silentSamples > 0 ? CLAP_PROCESS_CONTINUE_IF_NOT_QUIET : CLAP_PROCESS_CONTINUE;
+clap_process_status statusOf(const Rig& rig) {
+  if (rig.idle()) return CLAP_PROCESS_SLEEP;
+  return rig.silentSamples() > 0 ? CLAP_PROCESS_CONTINUE_IF_NOT_QUIET : CLAP_PROCESS_CONTINUE;
 }
 
 clap_process_status processBlock(Plugin& p, const clap_process_t* process) {
   apply_events(p, process->in_events);
   emit_gui(p, process->out_events);
-  if (!p.amp[0] || process->audio_inputs_count == 0 || process->audio_outputs_count == 0 ||
+  if (!p.rig->ready() || process->audio_inputs_count == 0 || process->audio_outputs_count == 0 ||
       !process->audio_inputs || !process->audio_outputs) {
     zeroOut(process);
     return CLAP_PROCESS_CONTINUE;
@@ -348,54 +193,24 @@ clap_process_status processBlock(Plugin& p, const clap_process_t* process) {
   gapCheck(p, b);
   resetAmplifiers(p);
   takeParameterChanges(p);
+  shareInputPeak(p);
   const int64_t started = steadyNanos();
   readInput(b);
-  stereoEconomy(p, b);
-  b.inputPeak = std::max(peakOf(b.s0, frames), peakOf(b.s1, frames));
-  if (p.idle && b.inputPeak >= SILENT_INPUT) {
-    p.idle.exchange(false);
-    p.silentSamples = 0;
-  }
-  if (p.idle) {
+  const bool wasIdle = p.rig->idle();
+  HostPool pool(p);
+  if (!p.rig->play(b.s0, b.s1, frames, b.stereo, p.workerBusy, &pool)) {
     zeroBuffer(process->audio_outputs[0], process->frames_count);
     return CLAP_PROCESS_SLEEP;
   }
-  if (p.value(P_INPUT_REFERENCE) < 0.5) automaticReference(p, b);
-  runAmplifiers(p, b);
-  mirror(p, b);
-  const double elapsed = (steadyNanos() - started) * 1e-9;
-  p.cpuLoad.exchange(0.9 * p.cpuLoad + 0.1 * elapsed / (frames / p.sampleRate));
-  b.outputPeak = b.stereo ? std::max(peakOf(b.s0, frames), peakOf(b.s1, frames)) : peakOf(b.s0, frames);
-  outputGainAndFades(p, b);
+  if (wasIdle) p.idle.exchange(false);
+  p.inputPeak = p.rig->referencePeak();
   writeOutput(b);
   markSilentChannels(b);
-  publishMeters(p, b);
-  detectIdle(p, b);
-  return statusOf(p);
+  publish(p, (steadyNanos() - started) * 1e-9, frames, wasIdle);
+  return statusOf(*p.rig);
 }
 
 }  // namespace
-
-void runChannel(Plugin& p, int c, float* buf, int n) {
-  runAmp(*p.amp[c], buf, n);
-  if (factorOf(*p.amp[c]) == 1) p.delayLine[c].run(buf, n);
-}
-
-void startFade(Plugin& p, int direction, double seconds, int hold) {
-  p.fadeLength = std::max(1, static_cast<int>(std::lround(seconds * p.sampleRate)));
-  p.fadePosition = 0;
-  p.fadeHold = hold;
-  p.fadeDirection = direction;
-}
-
-void DelayLine::run(float* buf, int n) noexcept {
-  for (int i = 0; i < n; ++i) {
-    const float out = ring[index];
-    ring[index] = buf[i];
-    buf[i] = out;
-    index = index == LENGTH - 1 ? 0 : index + 1;
-  }
-}
 
 void zeroOut(const clap_process_t* process) {
   if (!process->audio_outputs) return;

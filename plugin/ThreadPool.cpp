@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "amp/Rig.h"
 #include "plugin/Denormals.h"
 #include "plugin/Extensions.h"
 #include "plugin/Plugin.h"
@@ -36,7 +37,7 @@ void pool_exec(const clap_plugin_t* plugin, uint32_t task) {
   if (task > 1 || !job.buffer[task]) return;
   DenormalGuard guard;
   try {
-    runChannel(p, static_cast<int>(task), job.buffer[task], job.frames);
+    p.rig->runChannel(static_cast<int>(task), job.buffer[task], job.frames);
   } catch (...) {
     job.error[task] = std::current_exception();
   }

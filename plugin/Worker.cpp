@@ -3,11 +3,23 @@
 #include <memory>
 #include <utility>
 
-#include "plugin/AmpLink.h"
+#include "amp/Amp.h"
+#include "amp/Rig.h"
 #include "plugin/Denormals.h"
 #include "plugin/Extensions.h"
+#include "plugin/Plugin.h"
 
 namespace r318 {
+
+AmpPair::~AmpPair() = default;
+
+void deletePairs(AmpPair* node) {
+  while (node) {
+    AmpPair* next = node->next;
+    delete node;
+    node = next;
+  }
+}
 
 namespace {
 
@@ -16,12 +28,12 @@ void rebuild(Plugin* p, double rate, int factor) {
   DenormalGuard guard;
   try {
     auto pair = std::make_unique<AmpPair>();
-    pair->first = buildAmp(rate, factor, &p->rebuildAbort);
+    pair->first = newAmp(rate, factor, &p->rebuildAbort);
     if (!pair->first) {
       p->workerBusy = false;  // aborted
       return;
     }
-    pair->second = copyOf(*pair->first);
+    pair->second = std::make_unique<Amp>(*pair->first);
     delete p->pendingPair.exchange(pair.release());
     // A sleeping instance is called again to take it over, so the editor never waits for input to come.
     if (p->host && p->host->request_process) p->host->request_process(p->host);
@@ -66,17 +78,12 @@ void retire(Plugin& p, AmpPair* node) {
 
 void swapIn(Plugin& p) {
   AmpPair* node = p.incomingPair;
-  std::swap(p.amp[0], node->first);
-  std::swap(p.prototype, node->second);
+  p.rig->swapIn(node->first, node->second);
   p.incomingPair = nullptr;
   retire(p, node);
-  p.activeOversampling.exchange(factorOf(*p.amp[0]));
-  p.mirrorActive = p.amp1Stale = true;  // amp[1] still runs the old factor: re-copied before it runs
+  p.activeOversampling.exchange(p.rig->factor());
   p.valuesChanged = true;
-  for (auto& d : p.delayLine) d.clear();
-  p.silentSamples = 0;
   p.workerBusy = false;
-  startFade(p, +1, 0.003, 0);
   ask_main(p);
 }
 
@@ -89,12 +96,10 @@ void takeStandby(Plugin& p) {
   const int wanted = p.wantedOversampling();
   while (pair) {
     AmpPair* next = pair->next;
-    if (factorOf(*pair->first) == wanted && wanted != p.activeOversampling) {
+    if (pair->first->os == wanted && wanted != p.activeOversampling) {
       // Nothing has been heard yet: no fade, and the first block's reset starts the new amplifier from rest.
-      std::swap(p.amp[0], pair->first);
-      std::swap(p.prototype, pair->second);
+      p.rig->exchange(pair->first, pair->second);
       p.activeOversampling.exchange(wanted);
-      p.mirrorActive = p.amp1Stale = true;
       p.resetRequested = true;
     }
     retire(p, pair);
@@ -105,10 +110,10 @@ void takeStandby(Plugin& p) {
 
 void handOver(Plugin& p) {
   if (!p.incomingPair) {
-    if (p.switchPending) return;  // a stepped change is being faded: take the pair afterwards
+    if (p.rig->switchPending()) return;  // a stepped change is being faded: take the pair afterwards
     AmpPair* pair = p.pendingPair.exchange(nullptr);
     if (!pair) return;
-    if (factorOf(*pair->first) != p.wantedOversampling()) {
+    if (pair->first->os != p.wantedOversampling()) {
       // Built for a factor that is no longer wanted: retire it and let the main thread start over.
       retire(p, pair);
       p.workerBusy = false;
@@ -116,11 +121,10 @@ void handOver(Plugin& p) {
       return;
     }
     p.incomingPair = pair;
-    startFade(p, -1, 0.003, 0);
+    p.rig->fadeOutForSwap();
   }
   // An idle instance is silent already: nothing to fade, and no fade would advance before input comes.
-  const bool fadedOut = p.fadeDirection < 0 && p.fadePosition >= p.fadeLength;
-  if (fadedOut || p.resetRequested || p.idle) swapIn(p);
+  if (p.rig->fadedOut() || p.resetRequested || p.rig->idle()) swapIn(p);
 }
 
 }  // namespace r318

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "amp/Controls.h"
+#include "amp/Rig.h"
 #include "plugin/Extensions.h"
 #include "plugin/Plugin.h"
 #include "tools/host/r318host.h"
@@ -29,7 +31,7 @@ class InProcess : public ::testing::Test {
 
   // Activates; false when this build has no amplifier (the caller skips).
   bool activate(double rate = 48000.0, uint32_t maxFrames = 4096) {
-    return inst.activate(rate, 1, maxFrames) && p.amp[0] != nullptr;
+    return inst.activate(rate, 1, maxFrames) && p.rig->ready();
   }
 
   // Runs `left` (and `right`, when given, as a stereo input) through stereo or mono buffers in blocks

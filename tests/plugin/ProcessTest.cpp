@@ -21,7 +21,7 @@ TEST_F(Process, OneTimesIsTheAmplifierDelayedBy31Samples) {
   const Signal out = runMono(in, 100);
 
   std::unique_ptr<r318::Amp> ref = r318::newAmp(48000, 1, nullptr);
-  p.applyTo(ref.get(), true);
+  r318::applyControls(*ref, p.controls(), true);
   Signal direct = in;
   ref->process(direct.data(), static_cast<int>(direct.size()));
   for (int i = 0; i < 31; ++i) ASSERT_EQ(out[i], 0.0f) << i;
@@ -167,7 +167,7 @@ TEST_F(Process, ChannelSwitchFadesOutHoldsAndFadesIn) {
     const auto [o, r] = lockstep(twin, Signal{x}, 1);
     out.push_back(o[0]);
     ref.push_back(r[0]);
-    direction.push_back(p.fadeDirection);
+    direction.push_back(p.rig->fadeDirection());
   }
 
   const int fadeOut = 144, hold = 31, fadeIn = 192;  // 3 ms, switch sample + 30, 4 ms at 48 kHz
@@ -180,8 +180,8 @@ TEST_F(Process, ChannelSwitchFadesOutHoldsAndFadesIn) {
   EXPECT_NE(out[fadeOut + hold + 1], 0.0f);
   EXPECT_EQ(direction[fadeOut + hold + fadeIn - 2], 1);
   EXPECT_EQ(direction[fadeOut + hold + fadeIn - 1], 0);
-  EXPECT_EQ(p.appliedValues[r318::P_CHANNEL], 1);
-  EXPECT_TRUE(p.amp[0]->core.setting.channelB);
+  EXPECT_EQ(p.rig->applied().channel, 1);
+  EXPECT_TRUE(p.rig->amp(0)->core.setting.channelB);
 }
 
 TEST_F(Process, KnobChangeHasNoFade) {
@@ -189,12 +189,12 @@ TEST_F(Process, KnobChangeHasNoFade) {
   runMono(sine(1024, 150, 0.5));
   events.paramValue(r318::P_A_VOLUME, 9);
   const Signal out = runMono(sine(2048, 150, 0.5), 64);
-  EXPECT_EQ(p.fadeDirection, 0);
-  EXPECT_FALSE(p.switchPending);
+  EXPECT_EQ(p.rig->fadeDirection(), 0);
+  EXPECT_FALSE(p.rig->switchPending());
   int zeros = 0;
   for (float x : out) zeros += x == 0.0f;
   EXPECT_LT(zeros, 3);
-  EXPECT_EQ(p.amp[0]->setting.volumeA, 0.9);
+  EXPECT_EQ(p.rig->amp(0)->setting.volumeA, 0.9);
 }
 
 TEST_F(Process, IdleAfterTwoSecondsOfSilenceAndSwitchesApplyAtOnce) {
@@ -209,8 +209,8 @@ TEST_F(Process, IdleAfterTwoSecondsOfSilenceAndSwitchesApplyAtOnce) {
 
   events.paramValue(r318::P_A_FAT, 1);  // while idle: no fade, applied in this block
   runMono(Signal(256, 0.0f));
-  EXPECT_EQ(p.appliedValues[r318::P_A_FAT], 1);
-  EXPECT_EQ(p.fadeDirection, 0);
+  EXPECT_EQ(p.rig->applied().fatA, 1);
+  EXPECT_EQ(p.rig->fadeDirection(), 0);
   EXPECT_TRUE(p.idle);
 
   Signal wake(256, 0.0f);
@@ -222,7 +222,7 @@ TEST_F(Process, IdleAfterTwoSecondsOfSilenceAndSwitchesApplyAtOnce) {
 TEST_F(Process, IdenticalStereoChannelsRunOneAmplifier) {
   ACTIVATE_OR_SKIP();
   const Signal a = sine(2048, 150, 0.5), b = sine(2048, 160, 0.5);
-  auto meter = [&](int c) { return p.amp[c]->meters[r318::METER_INPUT]; };
+  auto meter = [&](int c) { return p.rig->amp(c)->meters[r318::METER_INPUT]; };
 
   std::vector<Signal> out = run(a, &a);
   EXPECT_GT(meter(0), 0.0);
@@ -230,19 +230,19 @@ TEST_F(Process, IdenticalStereoChannelsRunOneAmplifier) {
   EXPECT_EQ(out[0], out[1]);
 
   out = run(a, &b);  // different: amp[1] joins, synchronised from amp[0]
-  EXPECT_FALSE(p.mirrorActive);
+  EXPECT_FALSE(p.rig->mirroring());
   EXPECT_GT(meter(1), 0.0);
   EXPECT_NE(out[0], out[1]);
 
   // Identical again: amp[1] keeps running until one whole block of both outputs agrees within 1e-7.
   Signal silence(256, 0.0f);
   run(silence, &silence);
-  EXPECT_FALSE(p.mirrorActive);
+  EXPECT_FALSE(p.rig->mirroring());
   Signal longer(48000 * 9 / 5, 0.0f);  // their tails die away below 1e-7 (before the idle state starts)
   run(longer, &longer);
-  EXPECT_TRUE(p.mirrorActive);
+  EXPECT_TRUE(p.rig->mirroring());
   EXPECT_FALSE(p.idle);
-  p.amp[1]->meters[r318::METER_INPUT] = 0;
+  p.rig->amp(1)->meters[r318::METER_INPUT] = 0;
   out = run(a, &a);
   EXPECT_EQ(meter(1), 0.0);
   EXPECT_EQ(out[0], out[1]);
@@ -261,8 +261,8 @@ TEST_F(Process, DifferentStereoChannelsRunOnTheHostsThreadPool) {
   auto* ext = static_cast<const clap_plugin_thread_pool_t*>(inst.extension(CLAP_EXT_THREAD_POOL));
   ASSERT_NE(ext, nullptr);
   for (uint32_t task : {0u, 1u, 7u}) ext->exec(inst.plugin(), task);
-  EXPECT_EQ(p.amp[0]->meters[r318::METER_INPUT], 0.0);
-  EXPECT_EQ(p.amp[1]->meters[r318::METER_INPUT], 0.0);
+  EXPECT_EQ(p.rig->amp(0)->meters[r318::METER_INPUT], 0.0);
+  EXPECT_EQ(p.rig->amp(1)->meters[r318::METER_INPUT], 0.0);
 
   using Pool = r318host::Host::Options::Pool;
   const Signal left = sine(4096, 150, 0.5), right = sine(4096, 233, 0.3);
@@ -422,10 +422,10 @@ TEST_F(Process, TellsTheHostWhenItMaySleep) {
   while (statuses.size() < 400 && (statuses.empty() || statuses.back() != CLAP_PROCESS_SLEEP)) {
     statuses.push_back(block(0.0));
     if (statuses.back() == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET && !paused) {
-      const int64_t counted = p.silentSamples;  // a host that takes the offer here makes no gap
+      const int64_t counted = p.rig->silentSamples();  // a host that takes the offer here makes no gap
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
       statuses.push_back(block(0.0));
-      ASSERT_EQ(p.silentSamples, counted + 512);
+      ASSERT_EQ(p.rig->silentSamples(), counted + 512);
       paused = true;
     }
   }
@@ -444,7 +444,7 @@ TEST_F(Process, TellsTheHostWhenItMaySleep) {
   // An event alone leaves it asleep with the change applied; input wakes it in the same block.
   events.paramValue(r318::P_CHANNEL, 1);
   EXPECT_EQ(block(0.0), CLAP_PROCESS_SLEEP);
-  EXPECT_EQ(p.appliedValues[r318::P_CHANNEL], 1);
+  EXPECT_EQ(p.rig->applied().channel, 1);
   EXPECT_EQ(block(1e-5), CLAP_PROCESS_CONTINUE);
   EXPECT_FALSE(p.idle);
   EXPECT_EQ(out.constantMask(), 0u);

@@ -53,7 +53,7 @@ TEST_F(Rebuild, TwoToFourTimesWhileAudioRuns) {
       out.insert(out.end(), o.begin(), o.end());
       if (p.activeOversampling != before) swapBlocks.push_back(b);
       if (!waiting && p.incomingPair) fadeStarts.push_back(b);
-      if (p.activeOversampling == 4 && p.fadeDirection == 0) done = true;
+      if (p.activeOversampling == 4 && p.rig->fadeDirection() == 0) done = true;
       std::this_thread::sleep_for(std::chrono::microseconds(2500));
     }
     done = true;
@@ -97,7 +97,7 @@ TEST_F(Rebuild, ChangeOfMindBeforeTheBuildEndsNeedsNoRebuild) {
   ASSERT_TRUE(waitFor([&] { return p.pendingPair.load() != nullptr || !p.workerBusy; }));
 
   const Signal out = runMono(sine(512, 200, 0.5), 256);  // the stale pair is discarded on arrival
-  EXPECT_EQ(p.fadeDirection, 0);
+  EXPECT_EQ(p.rig->fadeDirection(), 0);
   for (float x : out) ASSERT_NE(x, 0.0f);
   EXPECT_TRUE(inst.pumpMainThread());
   EXPECT_EQ(p.activeOversampling, 2);
@@ -112,7 +112,7 @@ TEST_F(Rebuild, DeactivationDuringABuildWaitsAndLeavesNothing) {
   inst.deactivate();
   EXPECT_FALSE(p.worker.joinable());
   EXPECT_TRUE(nothingLeft());
-  EXPECT_EQ(p.amp[0], nullptr);
+  EXPECT_FALSE(p.rig->ready());
   EXPECT_FALSE(p.rebuildAbort);
 }
 
