@@ -14,11 +14,15 @@ std::int32_t taperOf(double v) {
     return r == 1 ? TAPER_LOG10 : TAPER_LOG15;
 }
 
-bool sameTopology(Setting const& a, Setting const& b) {
+}  // namespace
+
+bool sameCircuit(Setting const& a, Setting const& b) noexcept {
     return a.fatA == b.fatA && a.brightA == b.brightA && a.fatB == b.fatB && a.brightB == b.brightB &&
            a.channelB == b.channelB && a.inputLow == b.inputLow && a.taper == b.taper &&
            a.tankLinear == b.tankLinear;
 }
+
+namespace {
 
 // `running` with the switches, taper and tank fields of `next`; its knobs stay where they are.
 Setting withTopologyOf(Setting running, Setting const& next) {
@@ -75,10 +79,15 @@ bool switchesChange(Controls const& from, Controls const& to) noexcept {
     return false;
 }
 
-void applyControls(Amp& amp, Controls const& c, bool force) {
+void applyFlags(Amp& amp, Controls const& c, bool force) noexcept {
     amp.inputGain = c.instrumentLevel / 1000;
     amp.powerClip = on(c.powerAmp);
     amp.speakerOn = on(c.speaker);
+    if (force) amp.finishSpeakerFade();
+}
+
+void applyControls(Amp& amp, Controls const& c, bool force) {
+    applyFlags(amp, c, false);
 
     Setting const next = settingOf(c);
     Core& core = amp.core;
@@ -90,7 +99,7 @@ void applyControls(Amp& amp, Controls const& c, bool force) {
         amp.finishSpeakerFade();
         return;
     }
-    if (!sameTopology(next, core.setting)) {
+    if (!sameCircuit(next, core.setting)) {
         core.apply(withTopologyOf(core.setting, next));
     } else if (next.tankDrive != core.setting.tankDrive) {
         core.setting.tankDrive = next.tankDrive;  // the tank's strength alone needs no rebuild

@@ -40,10 +40,17 @@ Setting settingOf(Controls const& c) noexcept;
 // the taper and the power amp's clipping (not the oversampling, the input reference or the speaker).
 bool switchesChange(Controls const& from, Controls const& to) noexcept;
 
+// Whether two settings give the same circuit: the same switches, taper and tank linearity.
+bool sameCircuit(Setting const& a, Setting const& b) noexcept;
+
 // Brings `c` onto the amplifier: its flags at once, the knobs as its glide target, a switch (or the tank's
 // linearity) by rebuilding the circuit, the tank's strength alone into the tank. With `force` the circuit
 // jumps to the whole setting and the speaker's cross-fade ends: for an amplifier nobody has heard yet.
 void applyControls(Amp& amp, Controls const& c, bool force);
+
+// The amplifier's own flags alone (input gain, power amp clipping, speaker), for an amplifier whose circuit is
+// built for `c` already; with `force` the speaker's cross-fade ends. Allocation-free.
+void applyFlags(Amp& amp, Controls const& c, bool force) noexcept;
 
 // Output gain of the output level control, as a factor.
 inline double outputGainOf(Controls const& c) noexcept { return std::pow(10.0, c.outputLevel / 20.0); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace r318 {
 
@@ -28,7 +29,32 @@ double peakOf(float const* s, int n) noexcept {
     return peak;
 }
 
+// What a rebuilt amplifier takes over from the one it replaces at a switch: everything that is not the circuit
+// itself. The spring tank rings on, and the resampler, the power stage and the loudspeaker continue from where
+// they were, so the switch is heard as the circuit's change alone. Copies between equal shapes: no allocation.
+void carryOver(Amp const& from, Amp& to) noexcept {
+    springrev::Tank& tank = to.core.tank;
+    tank = from.core.tank;
+    tank.nonlinear = !to.core.setting.tankLinear;
+    if (tank.nonlinear) tank.setStrength(to.core.setting.tankDrive);
+    to.resampler = from.resampler;
+    to.power = from.power;
+    to.speaker = from.speaker;
+    to.speakerMix = from.speakerMix;
+    to.recoverHold = from.recoverHold;
+    std::copy(std::begin(from.meters), std::end(from.meters), std::begin(to.meters));
+}
+
 }  // namespace
+
+std::unique_ptr<Spare> buildSpare(double rate, int factor, Controls const& controls, std::atomic<bool> const* abort) {
+    auto spare = std::make_unique<Spare>();
+    spare->amp[0] = newAmp(rate, factor, abort);
+    if (!spare->amp[0]) return nullptr;
+    applyControls(*spare->amp[0], controls, true);
+    spare->amp[1] = std::make_unique<Amp>(*spare->amp[0]);
+    return spare;
+}
 
 void LatencyRing::run(float* buf, int n) noexcept {
     for (int i = 0; i < n; ++i) {
@@ -50,6 +76,9 @@ void Rig::prepare(double rate, std::unique_ptr<Amp> prototype) {
 }
 
 void Rig::release() noexcept {
+    delete switchSpare_;
+    switchSpare_ = nullptr;
+    awaitingSpare_ = false;
     for (auto& a : amp_) a.reset();
     prototype_.reset();
     switchPending_ = false;
@@ -63,9 +92,18 @@ void Rig::release() noexcept {
 
 void Rig::reset(Controls const& controls) {
     if (!prototype_) return;
-    *amp_[0] = *prototype_;
-    applyControls(*amp_[0], controls, true);
-    switchPending_ = false;
+    if (Spare* spare = takeSpare(settingOf(controls))) {
+        std::swap(amp_[0], spare->amp[0]);
+        std::swap(amp_[1], spare->amp[1]);
+        spares_->retire(spare);
+        applyFlags(*amp_[0], controls, true);
+    } else {
+        *amp_[0] = *prototype_;
+        applyControls(*amp_[0], controls, true);
+    }
+    if (spares_) requestSpare(controls);  // for the next reset
+    switchPending_ = awaitingSpare_ = false;
+    if (switchSpare_) spares_->retire(std::exchange(switchSpare_, nullptr));
     fadeLength_ = fadePosition_ = fadeDirection_ = fadeHold_ = 0;
     target_ = applied_ = controls;
     mirrorActive_ = amp1Stale_ = true;
@@ -82,18 +120,95 @@ void Rig::applyToBoth() {
     if (!amp1Stale_) applyControls(*amp_[1], applied_, false);
 }
 
+// A ready spare of this factor at exactly `setting`; one that does not fit is retired.
+Spare* Rig::takeSpare(Setting const& setting) noexcept {
+    if (!spares_) return nullptr;
+    Spare* spare = spares_->take(false);
+    if (!spare) return nullptr;
+    Amp const& a = *spare->amp[0];
+    bool const fits = a.os == factor() && a.core.setting == setting;
+    if (fits) return spare;
+    spares_->retire(spare);
+    return nullptr;
+}
+
+// At a block's start, while a switch waits for its spare: once SPARE_DELAY has passed, the spare asked for is
+// taken (or, when late, built here to the same bits) and the fade-out starts.
+void Rig::awaitSpare(int frames) {
+    if (awaited_ < SPARE_DELAY * rate_) {
+        awaited_ += frames;
+        return;
+    }
+    awaitingSpare_ = false;
+    startFade(-1, SWITCH_FADE_OUT, 0);
+    Setting const wanted = settingOf(requested_);
+    Spare* spare = spares_->take(waitForSpares_);
+    if (spare && (spare->amp[0]->os != factor() || spare->amp[0]->core.setting != wanted)) {
+        spares_->retire(spare);
+        spare = nullptr;
+    }
+    if (!spare) {
+        auto own = std::make_unique<Spare>();
+        own->amp[0] = std::make_unique<Amp>(*prototype_);
+        applyControls(*own->amp[0], requested_, true);
+        own->amp[1] = std::make_unique<Amp>(*own->amp[0]);
+        spare = own.release();
+    }
+    switchSpare_ = spare;
+}
+
+// The switch itself: with its spare, both channels' circuits are replaced by the spare's, which take over
+// everything else from them (carryOver); without one (none came in time), rebuilt in place.
+void Rig::switchOver() {
+    Spare* spare = std::exchange(switchSpare_, nullptr);
+    if (spare && !sameCircuit(spare->amp[0]->core.setting, settingOf(target_))) {
+        spares_->retire(spare);  // a later switch came during the fade-out
+        spare = nullptr;
+    }
+    if (!spare) {
+        applyToBoth();
+        return;
+    }
+    applied_ = target_;
+    for (int c = 0; c < 2; ++c) {
+        if (c == 0 || !amp1Stale_) carryOver(*amp_[c], *spare->amp[c]);
+        applyControls(*spare->amp[c], applied_, false);  // knobs moved since the wish glide on
+        std::swap(amp_[c], spare->amp[c]);
+    }
+    spares_->retire(spare);
+    requestSpare(applied_);  // for the next reset
+}
+
 void Rig::setControls(Controls const& controls) {
     target_ = controls;
     if (!switchPending_ && amp_[0]) {
-        if (fadeDirection_ == 0 && outputGain_ >= 0.0 && !idle_ && switchesChange(applied_, target_)) {
-            switchPending_ = true;
-            startFade(-1, SWITCH_FADE_OUT, 0);
-        } else {
+        if (fadeDirection_ == 0 && outputGain_ >= 0.0 && !idle_ && switchesChange(applied_, target_))
+            beginSwitch();
+        else
             applyToBoth();
-        }
+    } else if (awaitingSpare_ && !sameCircuit(settingOf(target_), settingOf(requested_))) {
+        requestSpare(target_);  // another switch while the first one waits
     }
     outputGainTarget_ = outputGainOf(controls);
     silentSamples_ = 0;
+}
+
+// A switch that changes the circuit waits for its spare; one that does not (the power amp's clipping) and a rig
+// without spares fade out at once.
+void Rig::beginSwitch() noexcept {
+    switchPending_ = true;
+    if (spares_ && !sameCircuit(settingOf(target_), amp_[0]->core.setting)) {
+        requestSpare(target_);
+        awaitingSpare_ = true;
+        awaited_ = 0;
+    } else {
+        startFade(-1, SWITCH_FADE_OUT, 0);
+    }
+}
+
+void Rig::requestSpare(Controls const& controls) noexcept {
+    requested_ = controls;
+    spares_->request(controls, factor());
 }
 
 void Rig::startFade(int direction, double seconds, int hold) noexcept {
@@ -111,6 +226,7 @@ void Rig::exchange(std::unique_ptr<Amp>& amp, std::unique_ptr<Amp>& prototype) n
 
 void Rig::swapIn(std::unique_ptr<Amp>& amp, std::unique_ptr<Amp>& prototype) noexcept {
     exchange(amp, prototype);
+    if (spares_) requestSpare(applied_);  // the old ones were for the old factor
     for (auto& r : latency_) r.clear();
     silentSamples_ = 0;
     startFade(+1, SWAP_FADE, 0);
@@ -125,6 +241,7 @@ bool Rig::play(float* left, float* right, int frames, bool stereo, bool rebuildi
         silentSamples_ = 0;
     }
     if (idle_) return false;
+    if (awaitingSpare_) awaitSpare(frames);
     if (automaticReference(target_)) listen(b);
     runAmplifiers(b);
     mirror(b);
@@ -178,7 +295,7 @@ void Rig::runRange(Block const& b, int start, int n) {
 
 // Runs the block; a pending switch is applied where its fade-out ends.
 void Rig::runAmplifiers(Block& b) {
-    if (!switchPending_) {
+    if (!switchPending_ || awaitingSpare_) {
         runRange(b, 0, b.frames);
         return;
     }
@@ -187,7 +304,7 @@ void Rig::runAmplifiers(Block& b) {
     if (g >= b.frames) return;
     g = std::max(g, 0);
     switchPending_ = false;
-    applyToBoth();
+    switchOver();
     b.switchPoint = g;
     runRange(b, g, b.frames - g);
 }

@@ -5,7 +5,9 @@
 // rebuilt amplifiers, the stage meters and the idle state. Host-free: the plug-in translates its host's
 // buffers and events into these calls.
 // prepare() and release() allocate and free; everything else is for the audio thread and allocates only where
-// applyControls does (a switch rebuilds the circuit) or an amplifier does (a knob's glide).
+// applyControls does, when no spare is ready (a switch or a reset rebuilds the circuit), or an amplifier does (a
+// knob's glide).
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -37,6 +39,33 @@ protected:
     ~ChannelPool() = default;
 };
 
+// Two amplifiers built away from the audio thread at one setting, for channel 0 and channel 1.
+struct Spare {
+    std::unique_ptr<Amp> amp[2];
+    Spare* next = nullptr;  // link for whoever frees retired spares
+};
+
+// A spare at `controls`: a copy of the settled amplifier for (rate, factor) brought to `controls` at once, and
+// its twin; null when `abort` (may be null) was seen. Exactly what the rig would build itself. [any non-audio
+// thread] Allocates.
+std::unique_ptr<Spare> buildSpare(double rate, int factor, Controls const& controls, std::atomic<bool> const* abort);
+
+// Where the rig finds spares, so that a switch or a reset rebuilds no circuit on the audio thread.
+// [audio-thread] All three are lock- and allocation-free.
+class SpareSource {
+public:
+    // Asks for a spare at `controls` and `factor`, in place of any earlier wish.
+    virtual void request(Controls const& controls, int factor) noexcept = 0;
+    // The spare built last, if one is ready, else null; with `wait`, once the last wish is built (an offline
+    // render may wait, a real-time one never does).
+    virtual Spare* take(bool wait) noexcept = 0;
+    // Hands back a taken spare, with whatever amplifiers it holds now, to be freed away from the audio thread.
+    virtual void retire(Spare* spare) noexcept = 0;
+
+protected:
+    ~SpareSource() = default;
+};
+
 class Rig {
 public:
     static constexpr int LATENCY = Oversampler::LATENCY;  // host samples, at every factor
@@ -50,16 +79,26 @@ public:
     static constexpr double SWAP_FADE = 0.003;        // s, out and in around a hand-over
     static constexpr double OUTPUT_GLIDE = 0.02;      // s, time constant of the output level
     static constexpr int METER_READINGS = 10;         // per second
+    static constexpr double SPARE_DELAY = 0.005;      // s, at the least, between a switch and its fade-out
 
     // [main-thread & !active] Both channels start as copies of `prototype`, which stays as the source of resets.
     void prepare(double rate, std::unique_ptr<Amp> prototype);
     void release() noexcept;
     bool ready() const noexcept { return amp_[0] != nullptr; }
+    // Where resets and switches find their amplifiers ready-made; without one (or when it has none ready) the
+    // rig builds them itself, to the same bits. [main-thread & !active]
+    void useSpares(SpareSource* spares) noexcept { spares_ = spares; }
+    // Whether a switch may wait for its spare within the call (offline), rather than across calls.
+    void waitForSpares(bool wait) noexcept { waitForSpares_ = wait; }
 
     // --- the audio thread's, while active
     // Back to rest: both channels from the prototype, at `controls` at once, every fade and ring cleared.
     void reset(Controls const& controls);
-    // New control values. A switch is played behind a fade-out, then applied; anything else applies at once.
+    // New control values. A switch is played behind a fade-out, then applied; anything else applies at once. With
+    // spares, a switch that changes the circuit starts its fade-out at the first block that begins SPARE_DELAY
+    // or more after it, and the spare built meanwhile takes over at the switch point; the old sound plays on
+    // until then. When the spare is late the rig builds the same itself, so the sound never depends on the
+    // builder's timing (offline, it waits for the spare instead).
     void setControls(Controls const& controls);
     // Plays one block in place (`right` is used only when `stereo`); `rebuilding` keeps the rig awake. Returns
     // false when the rig sleeps: then nothing was played and the block must be silence.
@@ -96,6 +135,11 @@ private:
     struct Block;
     void startFade(int direction, double seconds, int hold) noexcept;
     void applyToBoth();
+    void beginSwitch() noexcept;
+    void requestSpare(Controls const& controls) noexcept;
+    void switchOver();
+    Spare* takeSpare(Setting const& setting) noexcept;
+    void awaitSpare(int frames);
     void stereoEconomy(Block& b) noexcept;
     void listen(Block& b) noexcept;
     void runRange(Block const& b, int start, int n);
@@ -109,6 +153,12 @@ private:
     double rate_ = 48000.0;
     std::unique_ptr<Amp> amp_[2];
     std::unique_ptr<Amp> prototype_;  // settled source of resets
+    SpareSource* spares_ = nullptr;
+    bool waitForSpares_ = false;
+    bool awaitingSpare_ = false;  // a switch waits for its spare before it fades out
+    int64_t awaited_ = 0;         // samples it has waited
+    Spare* switchSpare_ = nullptr;  // taken for the switch under way
+    Controls requested_;            // of the last spare asked for
     Controls target_;                 // the latest controls
     Controls applied_;                // what the amplifiers play; differs from target_ while a switch fades
     InputReference reference_;

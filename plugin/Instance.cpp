@@ -11,13 +11,15 @@
 #include "amp/Rig.h"
 #include "plugin/Extensions.h"
 #include "plugin/Plugin.h"
+#include "plugin/SpareBuilder.h"
 #ifdef R318_EDITOR
 #include "gui/Editor.h"
 #endif
 
 namespace r318 {
 
-Plugin::Plugin(const clap_host_t* h) : host(h), rig(std::make_unique<Rig>()) {
+Plugin::Plugin(const clap_host_t* h)
+    : host(h), rig(std::make_unique<Rig>()), spares(std::make_unique<SpareBuilder>()) {
   for (int i = 0; i < NUM_PARAMS; ++i) values[i].store(PD[i].def);
   for (auto& m : meters) m.store(0.0);
 }
@@ -75,6 +77,7 @@ void pl_destroy(const clap_plugin_t* plugin) {
 bool pl_activate(const clap_plugin_t* plugin, double rate, uint32_t, uint32_t maxFrames) {
   Plugin* p = Plugin::from(plugin);
   p->joinWorker();
+  p->spares->stop();
   p->rig->release();
   p->active = false;
   // A host that passes no usable rate gets a refusal instead of a circuit built for it.
@@ -83,6 +86,8 @@ bool pl_activate(const clap_plugin_t* plugin, double rate, uint32_t, uint32_t ma
     p->sampleRate = rate;
     const int factor = p->wantedOversampling();
     p->rig->prepare(rate, newAmp(rate, factor, nullptr));
+    p->spares->start(rate, p->controls(), factor);
+    p->rig->useSpares(p->spares.get());
     buildStandbyPairs(*p, factor);
     p->activeOversampling = factor;
     p->valuesChanged = true;
@@ -92,6 +97,7 @@ bool pl_activate(const clap_plugin_t* plugin, double rate, uint32_t, uint32_t ma
     p->nextSteadyTime = -1;
     for (auto& s : p->scratch) s.assign(static_cast<std::size_t>(maxFrames) + 16, 0.0f);
   } catch (...) {
+    p->spares->stop();
     p->rig->release();
     return false;
   }
@@ -104,6 +110,7 @@ void pl_deactivate(const clap_plugin_t* plugin) {
   Plugin* p = Plugin::from(plugin);
   p->active = false;
   p->joinWorker();
+  p->spares->stop();
   p->rig->release();
 }
 

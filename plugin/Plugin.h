@@ -26,6 +26,7 @@ namespace r318 {
 
 class Amp;
 class Rig;
+class SpareBuilder;
 struct Controls;
 struct Core;
 struct Setting;
@@ -85,6 +86,7 @@ struct Plugin {
 
   // --- amplifiers and parameters
   std::unique_ptr<Rig> rig;  // audio thread while active; main thread while inactive
+  std::unique_ptr<SpareBuilder> spares;  // the rig's, running while active
   std::atomic<double> values[NUM_PARAMS];
   std::atomic<bool> valuesChanged{true};
 

@@ -188,6 +188,7 @@ clap_process_status processBlock(Plugin& p, const clap_process_t* process) {
   b.s0 = p.scratch[0].data();
   b.s1 = p.scratch[1].data();
 
+  p.rig->waitForSpares(p.offline);  // an offline render waits for a switch's spare, so it renders alike every time
   takeStandby(p);
   handOver(p);
   gapCheck(p, b);

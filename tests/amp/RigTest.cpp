@@ -131,4 +131,98 @@ TEST_F(RigTest, MetersReadTenTimesASecondAndSilenceSendsTheRigToSleep) {
     EXPECT_FALSE(rig.idle());
 }
 
+// Spares built at once on request, as a builder thread would have them ready; `ready` withholds them.
+struct PromptSpares final : SpareSource {
+    bool ready = true;
+    std::unique_ptr<Spare> slot;
+    std::vector<std::unique_ptr<Spare>> retired;
+    Controls wish;
+    int requests = 0;
+
+    void request(Controls const& controls, int factor) noexcept override {
+        ++requests;
+        wish = controls;
+        slot = buildSpare(RATE, factor, controls, nullptr);
+    }
+    Spare* take(bool) noexcept override { return ready ? slot.release() : nullptr; }
+    void retire(Spare* spare) noexcept override { retired.emplace_back(spare); }
+};
+
+class RigWithSpares : public RigTest {
+protected:
+    PromptSpares spares;
+    void SetUp() override {
+        rig.useSpares(&spares);
+        RigTest::SetUp();
+    }
+};
+
+TEST_F(RigWithSpares, ASwitchFadesOutAfterItsDelayAndItsSpareCarriesTheReverbOn) {
+    controls.reverb = 8;
+    rig.reset(controls);
+    play(tone(9600, 0.5));
+    Controls next = controls;
+    next.channel = 1;
+    next.volumeA = 7;  // a knob with it: the spare glides there
+    rig.setControls(next);
+    ASSERT_EQ(spares.wish, next);
+    Amp const* const spare = spares.slot->amp[0].get();
+
+    int const delay = static_cast<int>(std::ceil(Rig::SPARE_DELAY * RATE / 48)) * 48;
+    play(tone(delay, 0.5), nullptr, 48);
+    EXPECT_EQ(rig.fadeDirection(), 0);  // the old sound plays on meanwhile
+    play(tone(48, 0.5), nullptr, 48);
+    EXPECT_EQ(rig.fadeDirection(), -1);
+    EXPECT_FALSE(rig.amp(0)->core.setting.channelB);
+    play(tone(960, 0.5));
+    EXPECT_EQ(rig.amp(0), spare);
+    EXPECT_TRUE(rig.amp(0)->core.setting.channelB);
+    EXPECT_EQ(rig.applied(), next);
+    ASSERT_FALSE(spares.retired.empty());  // with the old amplifiers in it
+    EXPECT_FALSE(spares.retired.back()->amp[0]->core.setting.channelB);
+    EXPECT_NE(rig.amp(0)->core.tank.tankOut, 0.0);  // the spring still rings
+}
+
+// The sound of a switch never depends on whether its spare came in time.
+TEST_F(RigWithSpares, ALateSpareIsBuiltInPlaceToTheSameBits) {
+    auto playSwitch = [&](Rig& r) {
+        Controls with = controls;
+        with.reverb = 6;
+        r.reset(with);
+        Signal left = tone(4800, 0.4), right = tone(4800, 0.3);
+        for (int i = 0; i < 4800; i += 200) r.play(left.data() + i, right.data() + i, 200, true, false, nullptr);
+        Controls next = with;
+        next.channel = 1;
+        next.brightB = 1;
+        r.setControls(next);
+        Signal out = tone(9600, 0.4), other = tone(9600, 0.3);
+        for (int i = 0; i < 9600; i += 200) r.play(out.data() + i, other.data() + i, 200, true, false, nullptr);
+        out.insert(out.end(), other.begin(), other.end());
+        return out;
+    };
+    Signal const prompt = playSwitch(rig);
+    PromptSpares late;
+    late.ready = false;
+    Rig slow;
+    slow.useSpares(&late);
+    slow.prepare(RATE, newAmp(RATE, 1, nullptr));
+    Signal const built = playSwitch(slow);
+    EXPECT_TRUE(slow.amp(0)->core.setting.channelB);
+    EXPECT_EQ(prompt, built);
+}
+
+TEST_F(RigWithSpares, AResetTakesASpareOnlyAtItsVerySetting) {
+    Amp const* spare = spares.slot->amp[0].get();  // asked for by the first reset
+    rig.reset(controls);
+    EXPECT_EQ(rig.amp(0), spare);
+    EXPECT_EQ(spares.wish, controls);  // and the next one is asked for
+
+    Controls other = controls;
+    other.middleA = 2;
+    spare = spares.slot->amp[0].get();
+    rig.reset(other);
+    EXPECT_NE(rig.amp(0), spare);
+    EXPECT_EQ(rig.amp(0)->core.setting, settingOf(other));
+}
+
 }  // namespace

@@ -1,9 +1,12 @@
 // Real-time safety: with the module loaded as a host loads it, count every allocation and free made on
 // the audio thread over 10 s of processing. This program replaces the global operator new and delete;
 // they are exported, so the module's calls land here too.
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <thread>
 
+#include "plugin/Params.h"
 #include "tests/plugin/CountingAllocator.h"
 #include "tests/plugin/Fixture.h"
 
@@ -94,4 +97,20 @@ TEST_F(Allocation, OnlyWhileAContinuousControlGlides) {
   const int settled = lastChange + RATE / BLOCK;     // one second later the glide has ended
   EXPECT_EQ(total(counts, settled, BLOCKS), 0);
   EXPECT_EQ(total(counts, settled, BLOCKS, true), 0);
+}
+
+// A switch's circuit is built off the audio thread while the old sound plays on; the host here calls faster than
+// real time, so each switch block is followed by the pause a real-time host would leave for its spare.
+TEST_F(Allocation, NoneWhenSwitchesFlip) {
+  const auto counts = run(
+      [&](int b, r318host::InputEvents& e) {
+        if (b > 0 && b % 94 == 0) {
+          e.paramValue(r318::P_CHANNEL, (b / 94) % 2);
+          e.paramValue(r318::P_A_BRIGHT, (b / 188) % 2);
+        }
+        if (b % 94 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      },
+      [](int b) { return b % 600 > 300; });
+  EXPECT_EQ(total(counts, 1, BLOCKS), 0);
+  EXPECT_EQ(total(counts, 1, BLOCKS, true), 0);
 }

@@ -151,7 +151,7 @@ TEST_F(Process, OutputLevelStartsAtTargetThenGlides) {
   }
 }
 
-TEST_F(Process, ChannelSwitchFadesOutHoldsAndFadesIn) {
+TEST_F(Process, ChannelSwitchWaitsForItsSpareThenFadesOutHoldsAndFadesIn) {
   ACTIVATE_OR_SKIP();
   r318host::Host host2;
   r318host::Instance twin(r318::createPlugin(host2.clap()), host2);
@@ -159,7 +159,7 @@ TEST_F(Process, ChannelSwitchFadesOutHoldsAndFadesIn) {
   lockstep(twin, sine(1024, 150, 0.5));
 
   // One-sample blocks show the fade state after every sample; the twin keeps the old channel.
-  const Signal in = sine(600, 150, 0.5, 48000);
+  const Signal in = sine(1000, 150, 0.5, 48000);
   events.paramValue(r318::P_CHANNEL, 1);
   Signal out, ref;
   std::vector<int> direction;
@@ -170,16 +170,22 @@ TEST_F(Process, ChannelSwitchFadesOutHoldsAndFadesIn) {
     direction.push_back(p.rig->fadeDirection());
   }
 
-  const int fadeOut = 144, hold = 31, fadeIn = 192;  // 3 ms, switch sample + 30, 4 ms at 48 kHz
+  // 5 ms for the spare, 3 ms out, switch sample + 30, 4 ms in, at 48 kHz
+  const int delay = 240, fadeOut = 144, hold = 31, fadeIn = 192;
+  for (int i = 0; i < delay; ++i) {
+    ASSERT_EQ(out[i], ref[i]) << i;  // the old sound plays on while the spare is built
+    ASSERT_EQ(direction[i], 0) << i;
+  }
   for (int i = 0; i < fadeOut; ++i) {
     const double w = 0.5 - 0.5 * std::cos(M_PI * i / fadeOut);
-    ASSERT_NEAR(out[i], (1 - w) * ref[i], 1e-6) << i;
-    ASSERT_EQ(direction[i], -1) << i;
+    ASSERT_NEAR(out[delay + i], (1 - w) * ref[delay + i], 1e-6) << i;
+    ASSERT_EQ(direction[delay + i], -1) << i;
   }
-  for (int i = fadeOut; i < fadeOut + hold + 1; ++i) ASSERT_EQ(out[i], 0.0f) << i;  // + first fade-in sample (w = 0)
-  EXPECT_NE(out[fadeOut + hold + 1], 0.0f);
-  EXPECT_EQ(direction[fadeOut + hold + fadeIn - 2], 1);
-  EXPECT_EQ(direction[fadeOut + hold + fadeIn - 1], 0);
+  const int switched = delay + fadeOut;
+  for (int i = switched; i < switched + hold + 1; ++i) ASSERT_EQ(out[i], 0.0f) << i;  // + first fade-in sample
+  EXPECT_NE(out[switched + hold + 1], 0.0f);
+  EXPECT_EQ(direction[switched + hold + fadeIn - 2], 1);
+  EXPECT_EQ(direction[switched + hold + fadeIn - 1], 0);
   EXPECT_EQ(p.rig->applied().channel, 1);
   EXPECT_TRUE(p.rig->amp(0)->core.setting.channelB);
 }

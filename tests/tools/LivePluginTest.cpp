@@ -125,7 +125,7 @@ TEST(LivePlugin, StopsWhenTheServerHasStoppedCalling) {
 }
 
 // The audio thread's part allocates nothing: with the fake module not even while starting, restarting or
-// refusing a block; with the plug-in, nothing after the first block (which applies every setting at once).
+// refusing a block; with the plug-in, nothing in any block (the plug-in's own threads may, meanwhile).
 TEST(LivePlugin, AllocatesNothingOnTheAudioThread) {
   {
     PluginSession session(R318_FAKE_CLAP);
@@ -142,17 +142,19 @@ TEST(LivePlugin, AllocatesNothingOnTheAudioThread) {
   LivePlugin live(session);
   constexpr int RATE = 48000;
   constexpr uint32_t FRAMES = 256;
+  long const beforeStart = threadAllocations;
   live.start(RATE, FRAMES);
+  long const first = threadAllocations - beforeStart;
   std::vector<float> guitar(2 * RATE);
   r318cli::addPluck({0.05, 1.5, 45, 0.9, false}, RATE, 3, guitar);
   Block block(FRAMES);
-  long first = 0, counted = 0;
+  long counted = 0;
   float loudest = 0;
   for (size_t at = 0; at + FRAMES <= guitar.size(); at += FRAMES) {
     std::copy(guitar.begin() + at, guitar.begin() + at + FRAMES, block.in.begin());
-    long const before = allocations.load();
+    long const before = threadAllocations;
     block.run(live);
-    (at == 0 ? first : counted) += allocations.load() - before;
+    counted += threadAllocations - before;
     for (float s : block.left) loudest = std::max(loudest, std::fabs(s));
   }
   EXPECT_GT(first, 0) << "the module's own allocations are not seen: the count below proves nothing";
