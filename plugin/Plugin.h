@@ -17,7 +17,7 @@
 #include <clap/process.h>
 
 #include "amp/InputReference.h"
-#include "plugin/ClapCompat.h"
+#include "clapcompat/ClapCompat.h"
 #include "plugin/EditorSide.h"
 #include "plugin/Params.h"
 
