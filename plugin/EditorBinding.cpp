@@ -17,7 +17,14 @@ r318gui::Gui* bindEditor(Plugin& p) {
   gui->getParam = [&p](int i) { return p.readValue(i); };
   gui->setParam = [&p](int i, double v) { p.setValue(i, v); };
   gui->readStatus = [&p] { return p.editor.statusText; };
-  gui->gesture = [&p](int i, bool on) { p.gesture(i, on); };
+  gui->gesture = [&p](int i, bool on) {
+    p.gesture(i, on);
+    int& open = p.editor.openGesture;
+    if (on)
+      open = i;
+    else if (open == i)
+      open = -1;
+  };
   gui->resetPeak = [&p] { p.resetPeak(); };
   gui->computeCurves = [&p](std::vector<double>& now, std::vector<double>& ref) {
     p.editor.plot.curves(p.sampleRate, p.target(), p.value(P_SPEAKER) > 0.5, now, ref);

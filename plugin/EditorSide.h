@@ -28,6 +28,7 @@ struct EditorSide {
   std::string statusText;  // the line shown
   std::string statusTail;  // and its part after the CPU figure, with the ticks since the figure last changed
   int statusTicks = 0;
+  int openGesture = -1;  // the parameter the editor holds in a gesture (a drag), -1 when none
   PlotJob plot;
 };
 

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include <clap/ext/params.h>
-
 #include "gui/Connection.h"
 #include "gui/Gui.h"
 #include "gui/Layout.h"
@@ -23,24 +21,13 @@ const clap_host_timer_support_t* hostTimers(const Plugin& p) {
   return static_cast<const clap_host_timer_support_t*>(p.host->get_extension(p.host, CLAP_EXT_TIMER_SUPPORT));
 }
 
-void requestFlush(const Plugin& p) {
-  if (!p.host || !p.host->get_extension) return;
-  auto* params = static_cast<const clap_host_params_t*>(p.host->get_extension(p.host, CLAP_EXT_PARAMS));
-  if (params && params->request_flush) params->request_flush(p.host);
-}
-
 bool isOurApi(const char* api, bool floating) { return api && std::strcmp(api, CLAP_WINDOW_API_X11) == 0 && !floating; }
 
-// A drag still open when the editor closes is ended with one gesture-end entry.
+// A drag still open when the editor closes is ended, so the host sees every gesture end.
 void closeOpenGesture(Plugin& p) {
-  {
-    std::lock_guard<std::mutex> lock(p.eventQueueMutex);
-    const int id = p.gestureParam;
-    if (id < 0 || id >= NUM_PARAMS) return;
-    p.gestureParam = -1;
-    p.editorEvents.push_back({id, 0.0, GuiEv::GESTURE_END});
-  }
-  requestFlush(p);
+  const int id = p.editor.openGesture;
+  p.editor.openGesture = -1;
+  if (id >= 0) p.gesture(id, false);
 }
 
 void deleteGui(EditorSide& e) {
