@@ -26,10 +26,6 @@ double worstCaseGain(Filter filter, int n) {
     return sum;
 }
 
-PowerStageValues powerStageValues(Parts const& p) {
-    return {p[131], p[132], p[133], p[134], p[135], p[136], p[137], p[138], p[139]};
-}
-
 }  // namespace
 
 void Amp::init(double rate_, int os_, Parts const& parts_, Setting const& setting_, std::atomic<bool> const* abort,

@@ -6,6 +6,10 @@
 
 namespace r318 {
 
+PowerStageValues powerStageValues(Parts const& p) {
+    return {p[131], p[132], p[133], p[134], p[135], p[136], p[137], p[138], p[139]};
+}
+
 void PowerStage::design(double fs, PowerStageValues const& v) {
     // Non-inverting stage with a frequency-dependent feedback leg: H(s) = (b0 + b1·s)/(1 + a1·s), gain A
     // above 1/(2π·C·Rb).

@@ -2,6 +2,7 @@
 // The power amplifier behind the circuit: its feedback network's frequency response, soft clipping towards
 // the supply, and the output capacitor into the loudspeaker's nominal load.
 #include "amp/IirSection.h"
+#include "amp/Parts.h"
 
 namespace r318 {
 
@@ -14,6 +15,9 @@ struct PowerStageValues {
     double capacitor;     // output capacitor, F
     double load;          // load resistance, ohm
 };
+
+// The values of a component record's power amplifier slots (P131-P139).
+PowerStageValues powerStageValues(Parts const& parts);
 
 struct PowerStage {
     // design() makes both first order, and the amplifier runs them at that order.

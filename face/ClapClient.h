@@ -15,7 +15,7 @@
 #include <clap/ext/timer-support.h>
 #include <clap/plugin.h>
 
-#include "plugin/ClapCompat.h"
+#include "clapcompat/ClapCompat.h"
 
 namespace r318face {
 

@@ -1,6 +1,7 @@
 #pragma once
 // The editor of one plug-in instance: an X11 child window drawn with cairo. The record knows the plug-in only
-// through the callables bound when it is created, so it can be drawn and driven without a host.
+// through the callables bound when it is created (read, set and gesture a value, reset the peak, the status line,
+// the response curves) and the readings copied into it, so it can be drawn and driven without a host.
 #include <cairo.h>
 
 #include <functional>
@@ -31,6 +32,8 @@ struct Gui {
     double drive[6] = {};
     bool processing = false;
     int osShown = 0;
+    // Both response curves in dB at the points of gui/PlotGrid.h, the setting's and its reference's; both
+    // empty while they cannot be computed yet.
     std::function<void(std::vector<double>&, std::vector<double>&)> computeCurves;
     std::vector<double> curveNow;
     std::vector<double> curveRef;
@@ -58,8 +61,18 @@ struct Gui {
     void drawTo(cairo_t* cr);
     // [main-thread] Draws a frame into `surface` through a group and flushes it to the server.
     void present();
+    // [main-thread] A window of `w` x `h` inside `parentWindow` (the root window when 0) on `display`, with its
+    // surface, replacing any earlier one; the panel picture is decoded with the first.
+    void openWindow(Display* display, unsigned long parentWindow, int w, int h);
     // [main-thread] Drops the Xlib surface and the pre-scaled panel, then the window itself.
     void destroyWindow();
+    // [main-thread] New size of an existing window, repainted at once; nothing without a window.
+    void resize(int w, int h);
+    // [main-thread] Maps the window and paints it / unmaps it.
+    void show();
+    void hide();
+    // [main-thread] New curves are available: the next frame computes them and is painted.
+    void curvesChanged();
     // [main-thread] Handles every pending event of the window, then repaints when the frame changed.
     void pump();
     // Text key of everything a frame shows.

@@ -1,6 +1,7 @@
 #pragma once
 // Geometry of the editor shared by drawing and hit-testing: panel units (1800 x 260, scaled by s = width / 1800)
 // and lower units (1200 x 450 below the panel, scaled by t = width / 1200).
+#include <cmath>
 
 namespace r318gui {
 
@@ -13,6 +14,9 @@ constexpr double LOWER_WIDTH = 1200;
 constexpr int DEFAULT_WIDTH = 1400;
 constexpr int MIN_WIDTH = 700;
 constexpr int MAX_WIDTH = 2600;
+
+// Height for a width at the editor's fixed aspect, DESIGN_WIDTH:DESIGN_HEIGHT.
+inline int heightFor(int width) { return static_cast<int>(std::lround(DESIGN_HEIGHT * width / DESIGN_WIDTH)); }
 
 inline double panelScale(double width) { return width / DESIGN_WIDTH; }
 inline double lowerScale(double width) { return width / LOWER_WIDTH; }

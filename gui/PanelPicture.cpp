@@ -2,16 +2,7 @@
 #include <cstdint>
 
 #include "gui/Gui.h"
-
-#ifdef R318_HAVE_PANEL_ART
 #include "gui/art/PanelPicture.h"
-#else
-namespace r318gui {
-// Built without the artwork: an empty picture, which the decoder rejects and the editor draws without.
-static const unsigned char PANEL_JPEG[1] = {0};
-static const unsigned long PANEL_JPEG_SIZE = 0;
-}  // namespace r318gui
-#endif
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"

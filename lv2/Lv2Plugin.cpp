@@ -61,6 +61,7 @@ bool Lv2Plugin::prepare() {
     stateKey_ = map_->map(map_->handle, stateKeyUri(clap_->descriptor().id).c_str());
     chunkType_ = map_->map(map_->handle, LV2_ATOM__Chunk);
   }
+  transport_.prepare(map_);
   return true;
 }
 
@@ -81,6 +82,8 @@ void Lv2Plugin::connect(uint32_t port, void* data) noexcept {
     latencyPort_ = f;
   else if (port == layout_.freeWheeling())
     freeWheelingPort_ = f;
+  else if (port == layout_.time())
+    timePort_ = static_cast<const LV2_Atom_Sequence*>(data);
   else if (port >= layout_.audioIn(0) && port < layout_.audioOut(0))
     in_[port - layout_.audioIn(0)] = f;
   else if (port >= layout_.audioOut(0) && port < layout_.audioOut(layout_.channels))
@@ -102,6 +105,7 @@ void Lv2Plugin::activate() {
   latency_ = clap_->latencySamples();
   bypass_.prepare(channels_, MAX_FRAMES, latency_, sampleRate_);
   steadyTime_ = 0;
+  transport_.reset();
 }
 
 void Lv2Plugin::deactivate() {
@@ -119,6 +123,7 @@ void Lv2Plugin::run(uint32_t frames) noexcept {
   controls_.collect(events_);
   takeBypassPort();
   freeWheeling_ = freeWheelingPort_ && *freeWheelingPort_ > 0.5f;
+  transport_.read(timePort_);
   // A run of 0 frames still hands the plug-in its parameter changes.
   uint32_t done = 0;
   do {
@@ -141,9 +146,10 @@ void Lv2Plugin::runPiece(uint32_t offset, uint32_t frames) noexcept {
 
   clap_process_t process{};
   // Free-wheeling, the host calls as fast as it can and pauses for nothing but its own work: a steady time that
-  // runs on with the audio says so, and the plug-in's gap rule never resets. Otherwise LV2 gives no clock to go
-  // by, and the plug-in measures pauses on its own.
-  process.steady_time = freeWheeling_ ? steadyTime_ : -1;
+  // runs on with the audio says so, and the plug-in's gap rule never resets. A rolling transport is the host's
+  // own clock: a late block continues it, a jump ahead is a pause. With neither, the plug-in measures pauses on
+  // its own.
+  process.steady_time = freeWheeling_ ? steadyTime_ : transport_.frame();
   process.frames_count = frames;
   // Fully bypassed, the plug-in hears silence and soon rests in its idle state.
   process.audio_inputs = &inPort_.wrap(bypass_.wetSilent() ? nullptr : in_, channels_, offset);
@@ -158,6 +164,7 @@ void Lv2Plugin::runPiece(uint32_t offset, uint32_t frames) noexcept {
       if (o) std::fill_n(o, frames, 0.0f);
   }
   steadyTime_ += frames;
+  transport_.advance(frames);
   bypass_.mix(out, channels_, frames);
   forwardEdits();
 }

@@ -20,6 +20,7 @@
 #include "lv2/EditorLink.h"
 #include "lv2/MainThreadCalls.h"
 #include "lv2/PortLayout.h"
+#include "lv2/TransportClock.h"
 #include "lv2/Variants.h"
 
 namespace r318lv2 {
@@ -85,6 +86,8 @@ class Lv2Plugin final : public r318face::HostServices {
   float* latencyPort_ = nullptr;
   const float* freeWheelingPort_ = nullptr;
   bool freeWheeling_ = false;  // audio thread: as the port said at the start of this run
+  const LV2_Atom_Sequence* timePort_ = nullptr;
+  TransportClock transport_;
   float* in_[2] = {};  // the host's input, never written
   float* out_[2] = {};
   uint32_t latency_ = 0;

@@ -7,7 +7,7 @@
 #include <clap/ext/state.h>
 #include <clap/plugin.h>
 
-#include "plugin/ClapCompat.h"
+#include "clapcompat/ClapCompat.h"
 
 namespace r318 {
 

@@ -4,17 +4,12 @@
 #include <memory>
 #include <new>
 
-#include <clap/ext/timer-support.h>
-
 #include "amp/Amp.h"
-#include "amp/Core.h"
 #include "amp/Rig.h"
+#include "plugin/Editor.h"
 #include "plugin/Extensions.h"
 #include "plugin/Plugin.h"
 #include "plugin/SpareBuilder.h"
-#ifdef R318_EDITOR
-#include "gui/Editor.h"
-#endif
 
 namespace r318 {
 
@@ -24,10 +19,7 @@ Plugin::Plugin(const clap_host_t* h)
   for (auto& m : meters) m.store(0.0);
 }
 
-Plugin::~Plugin() {
-  delete plotCoreFresh;
-  delete plotCore;
-}
+Plugin::~Plugin() = default;
 
 namespace {
 
@@ -59,17 +51,7 @@ bool pl_init(const clap_plugin_t* plugin) {
 void pl_destroy(const clap_plugin_t* plugin) {
   Plugin* p = Plugin::from(plugin);
   p->joinWorker();
-  p->plotAbort = true;
-  if (p->plotThread.joinable()) p->plotThread.join();
-  if (p->timerId != CLAP_INVALID_ID && p->host && p->host->get_extension) {
-    auto* timers = static_cast<const clap_host_timer_support_t*>(
-        p->host->get_extension(p->host, CLAP_EXT_TIMER_SUPPORT));
-    if (timers && timers->unregister_timer) timers->unregister_timer(p->host, p->timerId);
-    p->timerId = CLAP_INVALID_ID;
-  }
-#ifdef R318_EDITOR
-  r318gui::teardownEditor(*p);
-#endif
+  closeEditor(*p);
   delete p;
 }
 
@@ -130,10 +112,8 @@ void pl_reset(const clap_plugin_t* plugin) { Plugin::from(plugin)->resetRequeste
 const void* pl_ext(const clap_plugin_t*, const char* id) {
   if (!id) return nullptr;
   auto is = [id](const char* name) { return std::strcmp(id, name) == 0; };
-#ifdef R318_EDITOR
-  if (is(CLAP_EXT_GUI)) return &r318gui::EXT_GUI;
-  if (is(CLAP_EXT_TIMER_SUPPORT)) return &r318gui::EXT_TIMER;
-#endif
+  if (is(CLAP_EXT_GUI)) return &EXT_GUI;
+  if (is(CLAP_EXT_TIMER_SUPPORT)) return &EXT_TIMER;
   if (is(CLAP_EXT_LATENCY)) return &EXT_LATENCY;
   if (is(CLAP_EXT_PARAMS)) return &EXT_PARAMS;
   if (is(CLAP_EXT_AUDIO_PORTS)) return &EXT_PORTS;

@@ -1,7 +1,7 @@
 #pragma once
 // The per-instance record of the plug-in. Every callback finds it through clap_plugin::plugin_data.
 // Field order follows the life of an instance: audio-thread hand-over state first, then the host face,
-// amplifiers and parameters, metering, the rebuild worker, and the editor's state last.
+// amplifiers and parameters, metering, the rebuild worker, the editor's edits, and the editor's side last.
 // Thread ownership: atomics cross threads; plain fields belong to the thread named in their comment.
 #include <atomic>
 #include <cstdint>
@@ -17,10 +17,9 @@
 #include <clap/plugin.h>
 #include <clap/process.h>
 
-#include "plugin/ClapCompat.h"
+#include "clapcompat/ClapCompat.h"
+#include "plugin/EditorSide.h"
 #include "plugin/Params.h"
-
-struct _XDisplay;  // Xlib's Display, owned by the editor
 
 namespace r318 {
 
@@ -32,10 +31,6 @@ struct Core;
 struct Setting;
 
 }  // namespace r318
-
-namespace r318gui {
-struct Gui;
-}
 
 namespace r318 {
 
@@ -109,30 +104,15 @@ struct Plugin {
   std::atomic<int64_t> lastProcessTime{0};  // steady clock, ns; 0 = no block yet
   int64_t nextSteadyTime = -1;              // audio thread: the host's steady_time due next, -1 when it gave none
   std::atomic<bool> offline{false};         // the host renders offline (clap.render): no gap resets
+  std::atomic<bool> rebuildAbort{false};    // main thread -> worker: give up the rebuild under way
 
-  // --- editor (main thread, under editorMutex unless noted)
-  r318gui::Gui* gui = nullptr;
-  _XDisplay* display = nullptr;
-  clap_id timerId = CLAP_INVALID_ID;
+  // --- edits made in the editor, on their way to the host
   std::mutex eventQueueMutex;  // guards editorEvents and gestureParam; the audio thread takes it once a block
-  std::recursive_mutex editorMutex;
   std::deque<GuiEv> editorEvents;
   int gestureParam = -1;
-  double editorWidth = 1400.0;
-  double editorHeight = 0.0;
-  std::string statusTail;
-  int statusTicks = 0;
-  std::string statusText;
-  Core* plotCore = nullptr;
-  double plotCoreRate = 0.0;
-  std::thread plotThread;
-  std::atomic<bool> plotBusy{false};
-  std::atomic<bool> plotReady{false};
-  std::atomic<bool> plotAbort{false};
-  std::atomic<bool> rebuildAbort{false};
-  std::mutex plotMutex;  // guards plotCoreFresh and plotCoreFreshRate
-  Core* plotCoreFresh = nullptr;
-  double plotCoreFreshRate = 0.0;
+
+  // --- editor [main-thread]: used by the editor glue alone, which reaches the rest through the entry points below
+  EditorSide editor;
 
   explicit Plugin(const clap_host_t* host);
   ~Plugin();

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/ClapCompat.h"
+#include "clapcompat/ClapCompat.h"
 
 namespace r318test::recording {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/ClapCompat.h"
+#include "clapcompat/ClapCompat.h"
 #include "tests/lv2/Lv2Instance.h"
 #include "tools/host/r318host.h"
 

@@ -3,7 +3,9 @@
 // reports them (what `r318 info` prints), and URIs and symbols must never change: sessions keep them.
 #include <gtest/gtest.h>
 
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
+#include <lv2/time/time.h>
 #include <lv2/ui/ui.h>
 #include <lv2/units/units.h>
 
@@ -175,7 +177,12 @@ TEST_P(Discovery, BypassLatencyAndAudioPorts) {
   // Ports added later come last: hosts that keep port indices in saved sessions find every earlier port where
   // it always was (the audio ports right after the latency port).
   EXPECT_EQ(layout.audioIn(0), layout.latency() + 1);
-  EXPECT_EQ(layout.freeWheeling(), layout.count() - 1);
+  EXPECT_EQ(layout.freeWheeling(), layout.audioOut(layout.channels - 1) + 1);
+  EXPECT_EQ(layout.time(), layout.count() - 1);
+  const Node position = uri(LV2_TIME__Position);
+  EXPECT_TRUE(isA(p, port(layout.time()), LV2_ATOM__AtomPort) && isA(p, port(layout.time()), LV2_CORE__InputPort));
+  EXPECT_TRUE(lilv_port_supports_event(p, port(layout.time()), position.get())) << "takes the transport position";
+  EXPECT_TRUE(hasProperty(p, port(layout.time()), LV2_CORE__connectionOptional));
 }
 
 INSTANTIATE_TEST_SUITE_P(MonoAndStereo, Discovery, testing::Values(0u, 1u),

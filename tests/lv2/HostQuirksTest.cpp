@@ -1,6 +1,7 @@
 // What hosts nobody here wrote do, through lilv: port values set before activation, or after it but before the
-// first run, are the plug-in's from the first sample; a free-wheeling host's pause between runs changes no
-// sample; and feature lists with entries a host got wrong are read without a crash.
+// first run, are the plug-in's from the first sample; a pause between runs changes no sample where the host's
+// own clock runs on (free-wheeling, a rolling transport); and feature lists with entries a host got wrong are
+// read without a crash.
 #include <lv2/state/state.h>
 
 #include <chrono>
@@ -63,20 +64,41 @@ TEST(FirstValues, PortsSetBeforeOrAfterActivationSoundAsTheClapFaceActivatedWith
   }
 }
 
-// Free-wheeling, a pause between two runs of sound is the host's business; running in real time, it is a new start.
-TEST(FreeWheeling, APauseBetweenRunsChangesNothing) {
-  for (const bool freeWheeling : {true, false}) {
-    auto render = [&](int pauseMs) {
+// A pause between two runs of sound is a new start only where the host gives no clock that runs on with the
+// audio: free-wheeling, or while its transport rolls (the position it sent at the start counts on), the pause is
+// the host's business; a stopped transport, or none, leaves the plug-in to measure the pause itself. A rolling
+// transport that jumps ahead is a new start without any pause.
+TEST(HostTime, APauseIsANewStartOnlyWithoutAHostClock) {
+  struct Case {
+    const char* what;
+    bool freeWheeling;
+    float speed;       // of the transport position sent with the first run; 0: stopped, < 0: none sent
+    int64_t jumpTo;    // a position sent with the paused run instead of the pause; -1: none
+    bool newStart;
+  };
+  const Case cases[] = {
+      {"free-wheeling", true, -1.0f, -1, false},
+      {"transport rolling", false, 1.0f, -1, false},
+      {"transport stopped", false, 0.0f, -1, true},
+      {"no transport", false, -1.0f, -1, true},
+      {"transport jumps ahead 2 s", false, 1.0f, 1000 + 30 * BLOCK + 96000, true},
+  };
+  for (const Case& c : cases) {
+    auto render = [&](bool disturbed) {
       Lv2Instance lv2(0);
-      lv2.controls[lv2.layout.freeWheeling()] = freeWheeling ? 1.0f : 0.0f;
+      lv2.controls[lv2.layout.freeWheeling()] = c.freeWheeling ? 1.0f : 0.0f;
       lv2.activate();
-      return play(lv2, 60, 30, pauseMs);
+      if (c.speed >= 0.0f) lv2.sendPosition(1000, c.speed);
+      const Signal first = play(lv2, 30);
+      if (disturbed && c.jumpTo >= 0) lv2.sendPosition(c.jumpTo, c.speed);
+      if (disturbed && c.jumpTo < 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      Signal heard = first;
+      const Signal second = play(lv2, 30);
+      heard.insert(heard.end(), second.begin(), second.end());
+      return heard;
     };
-    const Signal steady = render(0), paused = render(300);
-    if (freeWheeling)
-      EXPECT_EQ(paused, steady);
-    else
-      EXPECT_NE(paused, steady);
+    const Signal steady = render(false), disturbed = render(true);
+    EXPECT_EQ(disturbed != steady, c.newStart) << c.what;
   }
 }
 

@@ -6,8 +6,11 @@
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/time/time.h>
 #include <lv2/worker/worker.h>
 
+#include <array>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -59,6 +62,8 @@ class Lv2Instance {
       const bool audioPort = i >= layout.audioIn(0) && i < layout.audioOut(layout.channels);
       lilv_instance_connect_port(instance_, i, audioPort ? audio[bufferOf(i)].data() : &controls[i]);
     }
+    clearTime();
+    lilv_instance_connect_port(instance_, layout.time(), time_.data());
     worker_ = static_cast<const LV2_Worker_Interface*>(lilv_instance_get_extension_data(instance_, LV2_WORKER__interface));
   }
   ~Lv2Instance() {
@@ -81,6 +86,7 @@ class Lv2Instance {
   // One run, then the worker requests it made.
   void run(uint32_t frames) {
     lilv_instance_run(instance_, frames);
+    clearTime();
     for (; scheduled > 0; --scheduled) {
       static const char TOKEN = 0;
       if (!worker_) continue;
@@ -104,6 +110,24 @@ class Lv2Instance {
     for (uint32_t c = 0; c < layout.channels; ++c)
       std::copy_n(audio[bufferOf(layout.audioOut(c))].begin(), n, out[c].begin() + pos);
   }
+  // A time:Position with the transport's frame and speed for the next run, as a host sends one when its
+  // transport starts, stops or jumps.
+  void sendPosition(int64_t frame, float speed) {
+    UridMap& u = urids();
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init(&forge, u.lv2Map());
+    lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(time_.data()), sizeof time_);
+    LV2_Atom_Forge_Frame sequence, object;
+    lv2_atom_forge_sequence_head(&forge, &sequence, 0);
+    lv2_atom_forge_frame_time(&forge, 0);
+    lv2_atom_forge_object(&forge, &object, 0, u.map(LV2_TIME__Position));
+    lv2_atom_forge_key(&forge, u.map(LV2_TIME__frame));
+    lv2_atom_forge_long(&forge, frame);
+    lv2_atom_forge_key(&forge, u.map(LV2_TIME__speed));
+    lv2_atom_forge_float(&forge, speed);
+    lv2_atom_forge_pop(&forge, &object);
+    lv2_atom_forge_pop(&forge, &sequence);
+  }
   // The buffer an audio port is connected to.
   uint32_t bufferOf(uint32_t port) const {
     return inPlace_ && port >= layout.audioOut(0) ? port - layout.channels : port;
@@ -116,6 +140,12 @@ class Lv2Instance {
   int worked = 0;     // work() calls so far
 
  private:
+  // The time port's buffer: an empty sequence, or one with the position sendPosition() wrote.
+  void clearTime() {
+    auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(time_.data());
+    *sequence = {{sizeof(LV2_Atom_Sequence_Body), urids().map(LV2_ATOM__Sequence)}, {0, 0}};
+  }
+
   static LV2_Worker_Status respond(LV2_Worker_Respond_Handle, uint32_t, const void*) { return LV2_WORKER_SUCCESS; }
 
   const LilvPlugin* plugin_;
@@ -127,6 +157,7 @@ class Lv2Instance {
   std::vector<const LV2_Feature*> features_;
   const LV2_Worker_Interface* worker_ = nullptr;
   bool active_ = false;
+  std::array<uint64_t, 32> time_{};  // 8-byte aligned, as atoms are
 };
 
 // lilv's callback that reads port values for a state, by symbol, from an Lv2Instance's control buffers.

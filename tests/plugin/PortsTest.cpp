@@ -1,7 +1,7 @@
 // Audio ports, their configuration by the host, and the constant latency.
 #include <cstring>
 
-#include "plugin/ClapCompat.h"
+#include "clapcompat/ClapCompat.h"
 #include "tests/plugin/Fixture.h"
 
 using namespace r318test;

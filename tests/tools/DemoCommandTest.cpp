@@ -5,9 +5,6 @@
 
 #include "tests/tools/CliRun.h"
 
-#if !defined(R318_CLI) || !defined(R318_CLAP)
-TEST(DemoCommand, NeedsTheProgramAndTheModule) { GTEST_SKIP() << "r318 or the module is not part of this build"; }
-#else
 
 namespace {
 
@@ -68,4 +65,3 @@ TEST_F(DemoCommand, BenchPrintsEveryCombination) {
 }
 
 }  // namespace
-#endif

@@ -3,10 +3,6 @@
 // own resize requests.
 #include <gtest/gtest.h>
 
-#if !defined(R318_EDITOR_TEST) || !defined(R318_CLAP)
-TEST(EditorWindow, NeedsTheEditorAndTheModule) { GTEST_SKIP() << "no editor in this build"; }
-#else
-
 #include <clap/ext/gui.h>
 
 #include <chrono>
@@ -114,4 +110,3 @@ TEST_F(EditorWindowTest, FollowsTheUserAndTheEditorAtTheEditorsAspect) {
 }
 
 }  // namespace
-#endif

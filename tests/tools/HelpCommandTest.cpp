@@ -3,9 +3,6 @@
 #include "plugin/Version.h"
 #include "tests/tools/CliRun.h"
 
-#ifndef R318_CLI
-TEST(HelpCommand, NeedsTheProgram) { GTEST_SKIP() << "r318 is not part of this build"; }
-#else
 
 namespace {
 
@@ -42,4 +39,3 @@ TEST_F(HelpCommand, DoubleDashEndsTheOptions) {
 }
 
 }  // namespace
-#endif

@@ -136,7 +136,6 @@ TEST(LivePlugin, AllocatesNothingOnTheAudioThread) {
     for (int i = 0; i < 100; ++i) (i % 10 == 5 ? large : block).run(live);
     EXPECT_EQ(allocations.load() - before, 0);
   }
-#ifdef R318_CLAP
   PluginSession session(R318_CLAP);
   session.setParameters(session.resolve({"Channel (A/B)=B", "Reverb=4"}));
   LivePlugin live(session);
@@ -160,7 +159,6 @@ TEST(LivePlugin, AllocatesNothingOnTheAudioThread) {
   EXPECT_GT(first, 0) << "the module's own allocations are not seen: the count below proves nothing";
   EXPECT_GT(loudest, 0.01f);
   EXPECT_EQ(counted, 0);
-#endif
 }
 
 }  // namespace

@@ -8,16 +8,12 @@
 #include "tests/tools/JackFixture.h"
 #include "tools/r318/PluckedString.h"
 #include "tools/r318/StateFile.h"
-#ifdef R318_EDITOR_TEST  // Xlib's macros after everything else
+// Xlib's macros after everything else
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
 #include "tests/gui/XvfbServer.h"
-#endif
 
-#if !defined(R318_CLI) || !defined(R318_CLAP)
-TEST(PlayCommand, NeedsTheProgramAndTheModule) { GTEST_SKIP() << "r318 or its module is not part of this build"; }
-#else
 
 namespace {
 
@@ -233,7 +229,6 @@ TEST_F(PlayCommand, TwoInstancesPlaySideBySideWithTheirOwnPortsAndSettings) {
   EXPECT_NE(savedState("r318-01").find("\n21=0\n"), std::string::npos) << savedState("r318-01");
 }
 
-#ifdef R318_EDITOR_TEST
 // The top-level window whose title is `title`, or 0.
 Window windowTitled(Display* dpy, const std::string& title) {
   Window root = 0, parent = 0, *children = nullptr, found = 0;
@@ -329,7 +324,6 @@ TEST_F(PlayCommand, EditorWindowOpensAndAKnobDraggedInItChangesTheSoundAndTheSav
   EXPECT_EQ(r318->wait(30), 0) << r318->err();
   EXPECT_NE(savedState().find("\n21=-36\n"), std::string::npos) << savedState();
 }
-#endif
 
 TEST_F(PlayCommand, WithoutAServerItSaysHowToStartOneInOneLine) {
   ::setenv("JACK_DEFAULT_SERVER", "r318test-nowhere", 1);
@@ -341,4 +335,3 @@ TEST_F(PlayCommand, WithoutAServerItSaysHowToStartOneInOneLine) {
 }
 
 }  // namespace
-#endif

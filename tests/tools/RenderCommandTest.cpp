@@ -7,9 +7,6 @@
 #include "tests/tools/CliRun.h"
 #include "tools/r318/PluckedString.h"
 
-#ifndef R318_CLI
-TEST(RenderCommand, NeedsTheProgram) { GTEST_SKIP() << "r318 is not part of this build"; }
-#else
 
 namespace {
 
@@ -198,7 +195,6 @@ TEST_F(RenderCommand, ReportsPeakFullScaleAndCutInput) {
   EXPECT_NE(cut.err.find("is cut short"), std::string::npos) << cut.err;
 }
 
-#ifdef R318_CLAP
 // A strummed chord on two slightly different takes, left and right.
 Wav guitarTake(double seconds) {
   size_t const frames = static_cast<size_t>(seconds * RATE);
@@ -360,7 +356,5 @@ TEST_F(RenderCommand, PluginStatesAndParameterNames) {
     EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
   }
 }
-#endif  // R318_CLAP
 
 }  // namespace
-#endif  // R318_CLI

@@ -6,9 +6,6 @@
 #include "tests/tools/CliRun.h"
 #include "tools/r318/Rendering.h"
 
-#ifndef R318_HOST_AVAILABLE
-TEST(Rendering, NeedsTheTestHost) { GTEST_SKIP() << "r318host is not part of this build"; }
-#else
 
 namespace r318cli {
 namespace {
@@ -50,4 +47,3 @@ TEST_F(Rendering, InterruptionStopsWithAnErrorAndLeavesNothingBehind) {
 
 }  // namespace
 }  // namespace r318cli
-#endif

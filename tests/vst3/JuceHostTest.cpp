@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "plugin/ClapCompat.h"
+#include "clapcompat/ClapCompat.h"
 #include "tests/gui/XvfbServer.h"
 #include "tests/tools/CliRun.h"
 #include "tools/host/r318host.h"

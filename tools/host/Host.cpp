@@ -9,7 +9,7 @@
 #include <clap/ext/params.h>
 #include <clap/ext/timer-support.h>
 
-#include "plugin/ClapCompat.h"
+#include "clapcompat/ClapCompat.h"
 
 namespace r318host {
 

@@ -17,11 +17,13 @@ using r318lv2::Variant;
 namespace {
 
 const char PREFIXES[] =
+    "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
     "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
     "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n\n";
 
@@ -122,6 +124,14 @@ std::string freeWheelingPort(const PortLayout& layout) {
          "    lv2:default 0 ;\n    lv2:minimum 0 ;\n    lv2:maximum 1\n  ]";
 }
 
+// Hosts send their transport position here: while it rolls, a late block is no pause.
+std::string timePort(const PortLayout& layout) {
+  return "[\n    a lv2:InputPort , atom:AtomPort ;\n    lv2:index " + std::to_string(layout.time()) +
+         " ;\n    lv2:symbol \"time\" ;\n    lv2:name \"Time\" ;\n"
+         "    atom:bufferType atom:Sequence ;\n    atom:supports time:Position ;\n"
+         "    lv2:portProperty lv2:connectionOptional\n  ]";
+}
+
 std::string audioPort(bool input, uint32_t channel, const PortLayout& layout) {
   const bool stereo = layout.channels == 2;
   std::string symbol = input ? "in" : "out";
@@ -142,7 +152,7 @@ std::string ports(const PluginFacts& facts, const PortLayout& layout) {
   out += " , " + enabledPort(layout) + " , " + latencyPort(layout);
   for (bool input : {true, false})
     for (uint32_t c = 0; c < layout.channels; ++c) out += " , " + audioPort(input, c, layout);
-  return out + " , " + freeWheelingPort(layout);
+  return out + " , " + freeWheelingPort(layout) + " , " + timePort(layout);
 }
 
 std::string classes(const PluginFacts& facts) {

@@ -19,9 +19,7 @@
 #include "tools/r318/PlayOptions.h"
 #include "tools/r318/PluginSession.h"
 #include "tools/r318/RememberedState.h"
-#ifdef R318_PLAY_EDITOR
 #include "tools/r318/EditorWindow.h"
-#endif
 
 namespace r318cli {
 namespace {
@@ -102,7 +100,6 @@ class Player {
       : session_(session), live_(live), jack_(jack), remembered_(remembered) {}
 
   // True when the editor's window is open; otherwise says why not, in one line.
-#ifdef R318_PLAY_EDITOR
   bool showEditor(const std::string& title) {
     try {
       editor_ = std::make_unique<EditorWindow>(session_.instance(), session_.host(), title);
@@ -112,12 +109,6 @@ class Player {
       return false;
     }
   }
-#else
-  bool showEditor(const std::string&) {
-    std::fprintf(stderr, "r318 play: no editor: this build has none; playing on without it\n");
-    return false;
-  }
-#endif
 
   // Runs until Ctrl-C, the editor's window closing or the server going away; returns the exit code.
   int run() {
@@ -146,9 +137,7 @@ class Player {
   }
 
   bool editorOpen() {
-#ifdef R318_PLAY_EDITOR
     if (editor_ && !editor_->pump()) return false;
-#endif
     return true;
   }
 
@@ -212,16 +201,12 @@ class Player {
   void wait() {
     pollfd fds[1] = {};
     int count = 0;
-#ifdef R318_PLAY_EDITOR
     if (editor_) fds[count++] = {editor_->connection(), POLLIN, 0};
-#endif
     ::poll(fds, static_cast<nfds_t>(count), LONGEST_WAIT_MS);
   }
 
   int finish() {
-#ifdef R318_PLAY_EDITOR
     editor_.reset();
-#endif
     live_.stop();
     save();
     std::string const where = remembered_ && remembered_->enabled() && !saveFailed_
@@ -241,9 +226,7 @@ class Player {
   LivePlugin& live_;
   JackClient& jack_;
   RememberedState* remembered_;
-#ifdef R318_PLAY_EDITOR
   std::unique_ptr<EditorWindow> editor_;
-#endif
   std::map<clap_id, Clock::time_point> timerDue_;
   int flushesServed_ = 0;
   int64_t xrunsReported_ = 0, badReported_ = 0;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "plugin/ClapCompat.h"
+#include "clapcompat/ClapCompat.h"
 #include "tools/r318/StateFile.h"
 
 namespace r318cli {

@@ -16,8 +16,7 @@
 #include <clap/ext/params.h>
 #include <clap/ext/timer-support.h>
 
-#include "gui/Editor.h"
-#include "gui/PluginLink.h"
+#include "plugin/Editor.h"
 #include "plugin/Extensions.h"
 #include "plugin/Plugin.h"
 #include "tools/host/r318host.h"
@@ -100,7 +99,7 @@ void applyAssignments(const clap_plugin_t* plugin, const std::vector<std::string
 
 int adjustedWidth(int width) {
     uint32_t w = static_cast<uint32_t>(width), h = 0;
-    r318gui::EXT_GUI.adjust_size(nullptr, &w, &h);
+    r318::EXT_GUI.adjust_size(nullptr, &w, &h);
     return static_cast<int>(w);
 }
 
@@ -189,7 +188,7 @@ bool offScreen(const ScreenshotArgs& a, const std::string& png) {
     });
     applyAssignments(plugin, a.assignments);
     plugin->activate(plugin, SCREEN_RATE, 1, SCREEN_BLOCK);
-    return r318gui::renderOffscreen(*r318::Plugin::from(plugin), adjustedWidth(a.width), png, PLOT_WAIT_SECONDS);
+    return r318::renderOffscreen(*r318::Plugin::from(plugin), adjustedWidth(a.width), png, PLOT_WAIT_SECONDS);
 }
 
 int runScreenshot(const Args& args) {

@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "gui/Gui.h"
-#include "gui/PluginLink.h"
+#include "plugin/Editor.h"
 #include "plugin/Extensions.h"
 #include "plugin/Plugin.h"
 #include "tools/host/Events.h"
 #include "tools/host/Host.h"
 
-namespace r318gui::test {
+namespace r318::test {
+
+using r318gui::Gui;
 
 struct HostEvent {
     int kind;  // r318::GuiEv kinds: 0 value, 1 gesture begin, 2 gesture end
@@ -35,8 +37,8 @@ class BoundEditor : public testing::Test {
         plugin = r318::createPlugin(host.clap());
         ASSERT_TRUE(plugin && plugin->init(plugin));
         p = r318::Plugin::from(plugin);
-        p->gui = newGui(*p);
-        gui = p->gui;
+        p->editor.gui = r318::bindEditor(*p);
+        gui = p->editor.gui;
         gui->width = 1400;
         gui->height = 727;
     }
@@ -81,4 +83,4 @@ class BoundEditor : public testing::Test {
     Gui* gui = nullptr;
 };
 
-}  // namespace r318gui::test
+}  // namespace r318::test

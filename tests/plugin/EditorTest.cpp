@@ -10,8 +10,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "gui/Editor.h"
 #include "gui/Gui.h"
+#include "plugin/Editor.h"
 #include "plugin/Extensions.h"
 #include "plugin/Plugin.h"
 #include "tests/gui/XvfbServer.h"
@@ -30,12 +30,12 @@ TEST(EditorSize, AdjustClampsWidthAndDerivesHeight) {
                           {2599, 2599, 1350}, {2600, 2600, 1351}, {4000, 2600, 1351}, {0, 700, 364}};
     for (const Case& c : cases) {
         uint32_t w = c.in, h = 5;
-        EXPECT_TRUE(r318gui::EXT_GUI.adjust_size(nullptr, &w, &h));
+        EXPECT_TRUE(r318::EXT_GUI.adjust_size(nullptr, &w, &h));
         EXPECT_EQ(w, c.w) << c.in;
         EXPECT_EQ(h, c.h) << c.in;
     }
     clap_gui_resize_hints_t hints{};
-    EXPECT_TRUE(r318gui::EXT_GUI.get_resize_hints(nullptr, &hints));
+    EXPECT_TRUE(r318::EXT_GUI.get_resize_hints(nullptr, &hints));
     EXPECT_TRUE(hints.preserve_aspect_ratio && hints.can_resize_horizontally && hints.can_resize_vertically);
     EXPECT_EQ(hints.aspect_ratio_width, 1800u);
     EXPECT_EQ(hints.aspect_ratio_height, 935u);
@@ -93,7 +93,7 @@ class Editor : public testing::Test {
 
     // The editor window's pixel at (x, y), read back from the server.
     unsigned long pixel(int x, int y) {
-        XImage* image = XGetImage(hostDpy, p->gui->window, x, y, 1, 1, AllPlanes, ZPixmap);
+        XImage* image = XGetImage(hostDpy, p->editor.gui->window, x, y, 1, 1, AllPlanes, ZPixmap);
         if (!image) return ~0ul;
         unsigned long v = XGetPixel(image, 0, 0) & 0xffffff;
         XDestroyImage(image);
@@ -113,7 +113,7 @@ TEST_F(Editor, CreateAcceptsOnlyEmbeddedX11AndRegistersOneTimer) {
     EXPECT_FALSE(gui().create(plugin, "wayland", false));
     EXPECT_FALSE(gui().create(plugin, nullptr, false));
     EXPECT_TRUE(host.timers().empty());
-    EXPECT_EQ(p->gui, nullptr);
+    EXPECT_EQ(p->editor.gui, nullptr);
     EXPECT_TRUE(gui().is_api_supported(plugin, "x11", false));
     EXPECT_FALSE(gui().is_api_supported(plugin, "x11", true));
 
@@ -124,18 +124,18 @@ TEST_F(Editor, CreateAcceptsOnlyEmbeddedX11AndRegistersOneTimer) {
     EXPECT_EQ(h, 727u);
     ASSERT_EQ(host.timers().size(), 1u);
     EXPECT_EQ(host.timers()[0].periodMs, 33u);
-    r318gui::Gui* first = p->gui;
+    r318gui::Gui* first = p->editor.gui;
     ASSERT_TRUE(create());
-    EXPECT_EQ(p->gui, first) << "a second create keeps the editor";
+    EXPECT_EQ(p->editor.gui, first) << "a second create keeps the editor";
     EXPECT_EQ(host.timers().size(), 1u);
 
-    Display* dpy = p->display;
+    Display* dpy = p->editor.display;
     gui().destroy(plugin);
-    EXPECT_EQ(p->gui, nullptr);
+    EXPECT_EQ(p->editor.gui, nullptr);
     EXPECT_TRUE(host.timers().empty());
-    EXPECT_EQ(p->display, dpy) << "the connection stays open for the next editor";
+    EXPECT_EQ(p->editor.display, dpy) << "the connection stays open for the next editor";
     ASSERT_TRUE(create());
-    EXPECT_EQ(p->display, dpy);
+    EXPECT_EQ(p->editor.display, dpy);
 }
 
 TEST_F(Editor, CallsBeforeCreateFail) {
@@ -153,9 +153,9 @@ TEST_F(Editor, EmbeddedWindowShowsTheFrameAndFollowsResizes) {
     Window parent = hostWindow(2600, 1400);
     ASSERT_TRUE(create());
     ASSERT_TRUE(setParent(parent));
-    ASSERT_NE(p->gui->panel, nullptr) << "the panel picture decodes";
-    EXPECT_EQ(cairo_image_surface_get_width(p->gui->panel), 1800);
-    EXPECT_EQ(cairo_image_surface_get_height(p->gui->panel), 260);
+    ASSERT_NE(p->editor.gui->panel, nullptr) << "the panel picture decodes";
+    EXPECT_EQ(cairo_image_surface_get_width(p->editor.gui->panel), 1800);
+    EXPECT_EQ(cairo_image_surface_get_height(p->editor.gui->panel), 260);
     ASSERT_TRUE(gui().show(plugin));
     tick(3);
 
@@ -164,19 +164,19 @@ TEST_F(Editor, EmbeddedWindowShowsTheFrameAndFollowsResizes) {
     EXPECT_EQ(pixel(4, static_cast<int>(260 * s + 60 * t)), 0x191b1fu);
     EXPECT_EQ(pixel(static_cast<int>(600 * t), static_cast<int>(260 * s + 150 * t + 100)), 0x14161au);
     XWindowAttributes a;
-    XGetWindowAttributes(hostDpy, p->gui->window, &a);
+    XGetWindowAttributes(hostDpy, p->editor.gui->window, &a);
     EXPECT_EQ(a.width, 1400);
     EXPECT_EQ(a.height, 727);
 
     ASSERT_TRUE(gui().set_size(plugin, 2000, 1039));
     tick();
-    XGetWindowAttributes(hostDpy, p->gui->window, &a);
+    XGetWindowAttributes(hostDpy, p->editor.gui->window, &a);
     EXPECT_EQ(a.width, 2000);
     EXPECT_EQ(a.height, 1039);
     EXPECT_EQ(pixel(1990, static_cast<int>(260 * 2000 / 1800.0 + 150 * 2000 / 1200.0 + 100)), 0x14161au);
 
     ASSERT_TRUE(gui().set_size(plugin, 900, 900)) << "a size off the aspect is used as given";
-    XGetWindowAttributes(hostDpy, p->gui->window, &a);
+    XGetWindowAttributes(hostDpy, p->editor.gui->window, &a);
     EXPECT_EQ(a.height, 900);
     EXPECT_EQ(errors, 0);
 }
@@ -184,11 +184,11 @@ TEST_F(Editor, EmbeddedWindowShowsTheFrameAndFollowsResizes) {
 TEST_F(Editor, SecondParentReplacesTheWindowAndKeepsThePicture) {
     ASSERT_TRUE(create());
     ASSERT_TRUE(setParent(hostWindow()));
-    const unsigned long first = p->gui->window;
-    cairo_surface_t* picture = p->gui->panel;
+    const unsigned long first = p->editor.gui->window;
+    cairo_surface_t* picture = p->editor.gui->panel;
     ASSERT_TRUE(setParent(hostWindow()));
-    EXPECT_NE(p->gui->window, first);
-    EXPECT_EQ(p->gui->panel, picture);
+    EXPECT_NE(p->editor.gui->window, first);
+    EXPECT_EQ(p->editor.gui->panel, picture);
     ASSERT_TRUE(gui().show(plugin));
     ASSERT_TRUE(gui().hide(plugin));
     XWindowAttributes a;
@@ -199,8 +199,8 @@ TEST_F(Editor, SecondParentReplacesTheWindowAndKeepsThePicture) {
 
 TEST_F(Editor, DestroyDuringADragEndsTheGestureOnce) {
     ASSERT_TRUE(create());
-    p->gui->gesture(2, true);
-    p->gui->setParam(2, 6.5);
+    p->editor.gui->gesture(2, true);
+    p->editor.gui->setParam(2, 6.5);
     gui().destroy(plugin);
     std::vector<int> kinds;
     for (const auto& e : p->editorEvents) kinds.push_back(e.kind);
@@ -221,7 +221,7 @@ TEST_F(Editor, HostDestroyingTheParentCostsNothing) {
     EXPECT_TRUE(gui().set_size(plugin, 1000, 519));
     EXPECT_TRUE(gui().hide(plugin));
     tick(2);
-    EXPECT_EQ(p->gui->window, 0u) << "the DestroyNotify was taken";
+    EXPECT_EQ(p->editor.gui->window, 0u) << "the DestroyNotify was taken";
     EXPECT_TRUE(gui().show(plugin));
     EXPECT_TRUE(setParent(hostWindow())) << "a new parent brings the editor back";
     EXPECT_TRUE(gui().show(plugin));
@@ -240,7 +240,7 @@ TEST_F(Editor, DragThroughTheServerReachesTheHost) {
         XEvent e{};
         e.type = type;
         e.xbutton.display = hostDpy;
-        e.xbutton.window = p->gui->window;
+        e.xbutton.window = p->editor.gui->window;
         e.xbutton.x = static_cast<int>(432 * s);
         e.xbutton.y = y;
         e.xbutton.button = button;
@@ -248,18 +248,18 @@ TEST_F(Editor, DragThroughTheServerReachesTheHost) {
         e.xbutton.same_screen = True;
         const long mask = type == MotionNotify ? PointerMotionMask : type == ButtonPress ? ButtonPressMask
                                                                                          : ButtonReleaseMask;
-        XSendEvent(hostDpy, p->gui->window, False, mask, &e);
+        XSendEvent(hostDpy, p->editor.gui->window, False, mask, &e);
         XSync(hostDpy, False);
     };
     const int y0 = static_cast<int>(136 * s);
     send(ButtonPress, y0, 1);
     tick();
-    EXPECT_EQ(p->gui->draggedKnob, 3);
+    EXPECT_EQ(p->editor.gui->draggedKnob, 3);
     send(MotionNotify, y0 - 50, 0);
     tick();
     send(ButtonRelease, y0 - 50, 1);
     tick();
-    EXPECT_EQ(p->gui->draggedKnob, -1);
+    EXPECT_EQ(p->editor.gui->draggedKnob, -1);
     const double expected = std::round(10 * (5 + 50 * 0.04 / s)) / 10;
     EXPECT_DOUBLE_EQ(p->value(r318::P_A_BASS), expected);
 
@@ -276,17 +276,16 @@ TEST_F(Editor, DragThroughTheServerReachesTheHost) {
 
 TEST_F(Editor, CurvesAppearOnceThePlotCoreIsBuilt) {
     ASSERT_TRUE(create());
-    if (!p->gui->computeCurves) GTEST_SKIP() << "built without the amplifier";
     ASSERT_TRUE(setParent(hostWindow()));
     ASSERT_TRUE(gui().show(plugin));
-    EXPECT_TRUE(p->gui->curveNow.empty()) << "the first frame only starts the plot core";
+    EXPECT_TRUE(p->editor.gui->curveNow.empty()) << "the first frame only starts the plot core";
     // The core takes a second or two in a plain build; sanitizer builds on a busy machine take far longer.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (p->gui->curveNow.empty() && std::chrono::steady_clock::now() < deadline) {
+    while (p->editor.gui->curveNow.empty() && std::chrono::steady_clock::now() < deadline) {
         tick();
         usleep(20000);
     }
-    EXPECT_EQ(p->gui->curveNow.size(), 120u) << "no mouse move needed to show the curves";
+    EXPECT_EQ(p->editor.gui->curveNow.size(), 120u) << "no mouse move needed to show the curves";
 }
 
 TEST_F(Editor, TickKeepsStatusWithoutAWindow) {
@@ -295,19 +294,19 @@ TEST_F(Editor, TickKeepsStatusWithoutAWindow) {
     p->inputPeak = 0.5;
     p->meters[0] = 1.2;
     tick();
-    EXPECT_NE(p->statusText.find("idle (silent input)"), std::string::npos);
-    EXPECT_NEAR(p->gui->peakDb, -6.0206, 1e-3);
-    EXPECT_DOUBLE_EQ(p->gui->drive[0], 1.2);
-    EXPECT_FALSE(p->gui->processing);
-    EXPECT_EQ(p->gui->osShown, 0);
+    EXPECT_NE(p->editor.statusText.find("idle (silent input)"), std::string::npos);
+    EXPECT_NEAR(p->editor.gui->peakDb, -6.0206, 1e-3);
+    EXPECT_DOUBLE_EQ(p->editor.gui->drive[0], 1.2);
+    EXPECT_FALSE(p->editor.gui->processing);
+    EXPECT_EQ(p->editor.gui->osShown, 0);
 }
 
 TEST_F(Editor, TeardownClosesTheDisplay) {
     ASSERT_TRUE(create());
     ASSERT_TRUE(setParent(hostWindow()));
-    r318gui::teardownEditor(*p);
-    EXPECT_EQ(p->gui, nullptr);
-    EXPECT_EQ(p->display, nullptr);
+    r318::closeEditor(*p);
+    EXPECT_EQ(p->editor.gui, nullptr);
+    EXPECT_EQ(p->editor.display, nullptr);
 }
 
 }  // namespace

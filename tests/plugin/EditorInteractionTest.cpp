@@ -1,10 +1,10 @@
 // Mouse input on the editor turns into parameter edits, and those reach the host as gestures and values.
 #include <gtest/gtest.h>
 
-#include "tests/gui/EditorFixture.h"
+#include "tests/plugin/EditorFixture.h"
 
 using namespace r318gui;
-using namespace r318gui::test;
+using namespace r318::test;
 
 namespace {
 

@@ -1,0 +1,68 @@
+// An editor bound to its instance: the callables it reads and writes through, what the timer copies into it,
+// and its teardown with the instance.
+#include <cmath>
+
+#include "amp/Setting.h"
+#include "gui/Connection.h"
+#include "gui/Gui.h"
+#include "gui/Status.h"
+#include "gui/Xsafe.h"
+#include "plugin/Editor.h"
+#include "plugin/Plugin.h"
+
+namespace r318 {
+
+r318gui::Gui* bindEditor(Plugin& p) {
+  auto* gui = new r318gui::Gui;
+  gui->getParam = [&p](int i) { return p.readValue(i); };
+  gui->setParam = [&p](int i, double v) { p.setValue(i, v); };
+  gui->readStatus = [&p] { return p.editor.statusText; };
+  gui->gesture = [&p](int i, bool on) {
+    p.gesture(i, on);
+    int& open = p.editor.openGesture;
+    if (on)
+      open = i;
+    else if (open == i)
+      open = -1;
+  };
+  gui->resetPeak = [&p] { p.resetPeak(); };
+  gui->computeCurves = [&p](std::vector<double>& now, std::vector<double>& ref) {
+    p.editor.plot.curves(p.sampleRate, p.target(), p.value(P_SPEAKER) > 0.5, now, ref);
+  };
+  return gui;
+}
+
+void takeOverState(Plugin& p, r318gui::Gui& gui) {
+  const double peak = p.inputPeak.load();
+  gui.peakDb = peak > 0 ? 20 * std::log10(peak) : -999;
+  if (p.editor.plot.takeFinished()) gui.curvesChanged();
+
+  const int factor = p.activeOversampling.load();
+  EditorSide& e = p.editor;
+  r318gui::refreshStatus(r318gui::formatStatus(p.cpuLoad.load(), factor, p.sampleRate, p.idle.load()),
+                         e.statusText, e.statusTail, e.statusTicks);
+  gui.processing = p.active.load() && !p.idle.load();
+  gui.osShown = factor == 1 ? 0 : factor == 2 ? 1 : 2;
+  double meters[NUM_METERS];
+  for (int i = 0; i < NUM_METERS; ++i) meters[i] = p.meters[i].load();
+  r318gui::decayDrive(gui.drive, meters);
+}
+
+void closeEditor(Plugin& p) {
+  EditorSide& e = p.editor;
+  e.plot.stop();
+  if (e.timerId != CLAP_INVALID_ID && p.host && p.host->get_extension) {
+    auto* timers =
+        static_cast<const clap_host_timer_support_t*>(p.host->get_extension(p.host, CLAP_EXT_TIMER_SUPPORT));
+    if (timers && timers->unregister_timer) timers->unregister_timer(p.host, e.timerId);
+    e.timerId = CLAP_INVALID_ID;
+  }
+  xsafe::Guard guard;
+  std::lock_guard<std::recursive_mutex> lock(e.mutex);
+  delete e.gui;
+  e.gui = nullptr;
+  r318gui::closeDisplay(e.display);
+  e.display = nullptr;
+}
+
+}  // namespace r318
