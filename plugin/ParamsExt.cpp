@@ -119,14 +119,9 @@ void apply_events(Plugin& p, const clap_input_events_t* in) {
 }
 
 void emit_gui(Plugin& p, const clap_output_events_t* out) {
-  std::lock_guard<std::mutex> lock(p.eventQueueMutex);
-  if (!out || !out->try_push) {
-    p.editorEvents.clear();
-    return;
-  }
-  while (!p.editorEvents.empty()) {
-    const GuiEv e = p.editorEvents.front();
-    p.editorEvents.pop_front();
+  GuiEv e;
+  while (p.editorEvents.pop(e)) {
+    if (!out || !out->try_push) continue;  // dropped
     if (e.kind == GuiEv::VALUE)
       pushValue(out, e.param, e.value);
     else
@@ -146,15 +141,13 @@ void Plugin::setValue(int id, double v) {
   v = clampToRange(id, v);
   if (v == value(id)) return;
   storeValue(*this, id, v);
-  {
-    std::lock_guard<std::mutex> lock(eventQueueMutex);
-    if (gestureParam == id) {
-      editorEvents.push_back({id, v, GuiEv::VALUE});
-    } else {
-      editorEvents.push_back({id, 0.0, GuiEv::GESTURE_BEGIN});
-      editorEvents.push_back({id, v, GuiEv::VALUE});
-      editorEvents.push_back({id, 0.0, GuiEv::GESTURE_END});
-    }
+  // A host that never flushes fills the ring; the value counts all the same, only the host is not told.
+  if (gestureParam == id) {
+    editorEvents.push({id, v, GuiEv::VALUE});
+  } else if (editorEvents.room() >= 3) {  // a gesture of its own goes whole or not at all
+    editorEvents.push({id, 0.0, GuiEv::GESTURE_BEGIN});
+    editorEvents.push({id, v, GuiEv::VALUE});
+    editorEvents.push({id, 0.0, GuiEv::GESTURE_END});
   }
   requestFlush(*this);
   if (id == P_OVERSAMPLING) pl_main(&clapPlugin);
@@ -162,17 +155,14 @@ void Plugin::setValue(int id, double v) {
 
 void Plugin::gesture(int id, bool begin) {
   if (id < 0 || id >= NUM_PARAMS) return;
-  {
-    std::lock_guard<std::mutex> lock(eventQueueMutex);
-    if (begin) {
-      if (gestureParam >= 0) editorEvents.push_back({gestureParam, 0.0, GuiEv::GESTURE_END});
-      gestureParam = id;
-      editorEvents.push_back({id, 0.0, GuiEv::GESTURE_BEGIN});
-    } else {
-      if (gestureParam != id) return;
-      editorEvents.push_back({id, 0.0, GuiEv::GESTURE_END});
-      gestureParam = -1;
-    }
+  if (begin) {
+    if (gestureParam >= 0) editorEvents.push({gestureParam, 0.0, GuiEv::GESTURE_END});
+    gestureParam = id;
+    editorEvents.push({id, 0.0, GuiEv::GESTURE_BEGIN});
+  } else {
+    if (gestureParam != id) return;
+    editorEvents.push({id, 0.0, GuiEv::GESTURE_END});
+    gestureParam = -1;
   }
   requestFlush(*this);
 }

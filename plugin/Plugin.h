@@ -5,7 +5,6 @@
 // Thread ownership: atomics cross threads; plain fields belong to the thread named in their comment.
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -20,6 +19,7 @@
 #include "clapcompat/ClapCompat.h"
 #include "plugin/EditorSide.h"
 #include "plugin/Params.h"
+#include "plugin/SpscRing.h"
 
 namespace r318 {
 
@@ -107,9 +107,8 @@ struct Plugin {
   std::atomic<bool> rebuildAbort{false};    // main thread -> worker: give up the rebuild under way
 
   // --- edits made in the editor, on their way to the host
-  std::mutex eventQueueMutex;  // guards editorEvents and gestureParam; the audio thread takes it once a block
-  std::deque<GuiEv> editorEvents;
-  int gestureParam = -1;
+  SpscRing<GuiEv, 1024> editorEvents;  // main thread -> audio thread (the main thread's own while inactive)
+  int gestureParam = -1;               // [main-thread] the parameter in an open gesture, -1 when none
 
   // --- editor [main-thread]: used by the editor glue alone, which reaches the rest through the entry points below
   EditorSide editor;

@@ -12,6 +12,13 @@ class SpscRing {
   static_assert(CAPACITY >= 2 && (CAPACITY & (CAPACITY - 1)) == 0, "a power of two");
 
  public:
+  // [producer] How many more items fit.
+  uint32_t room() const noexcept {
+    const uint32_t head = head_.load(std::memory_order_relaxed);
+    const uint32_t tail = tail_.load(std::memory_order_acquire);
+    return (tail - head - 1) & (CAPACITY - 1);
+  }
+
   // [producer] False, keeping nothing, when the ring is full.
   bool push(const T& item) noexcept {
     const uint32_t head = head_.load(std::memory_order_relaxed);

@@ -1,6 +1,6 @@
-// Real-time safety: with the module loaded as a host loads it, count every allocation and free made on
-// the audio thread over 10 s of processing. This program replaces the global operator new and delete;
-// they are exported, so the module's calls land here too.
+// Real-time safety: with the module loaded as a host loads it, count every allocation, free and mutex lock
+// made on the audio thread over 10 s of processing. This program replaces the global operator new and delete
+// and the mutex locks; they are exported, so the module's calls land here too.
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -8,6 +8,8 @@
 
 #include "plugin/Params.h"
 #include "tests/plugin/CountingAllocator.h"
+#include "tests/plugin/CountingLocks.h"
+#include "tests/plugin/InProcess.h"
 #include "tests/plugin/Fixture.h"
 
 using namespace r318test;
@@ -19,7 +21,7 @@ constexpr uint32_t BLOCK = 256;
 constexpr int BLOCKS = 10 * RATE / BLOCK;  // 10 s
 
 struct Count {
-  long allocations = 0, frees = 0;
+  long allocations = 0, frees = 0, locks = 0;
 };
 
 class Allocation : public PluginTest {
@@ -47,11 +49,11 @@ class Allocation : public PluginTest {
       }
       list.clear();
       events(b, list);
-      const long a0 = allocations, f0 = frees;
+      const long a0 = allocations, f0 = frees, l0 = locks;
       counting = b > 0;
       instance.process(r318host::Block{BLOCK, &in, &out, list.clap()});
       counting = false;
-      perBlock[b] = {allocations - a0, frees - f0};
+      perBlock[b] = {allocations - a0, frees - f0, locks - l0};
     }
     instance.stopProcessing();
     return perBlock;
@@ -64,6 +66,12 @@ long total(const std::vector<Count>& c, int from, int to, bool frees = false) {
   return n;
 }
 
+long totalLocks(const std::vector<Count>& c) {
+  long n = 0;
+  for (const Count& b : c) n += b.locks;
+  return n;
+}
+
 }  // namespace
 
 TEST_F(Allocation, NoneWithoutAutomationMonoOrStereo) {
@@ -71,6 +79,7 @@ TEST_F(Allocation, NoneWithoutAutomationMonoOrStereo) {
                           [](int b) { return (b / 300) % 2 == 1; });  // stereo bus: identical, then different
   EXPECT_EQ(total(counts, 1, BLOCKS), 0);
   EXPECT_EQ(total(counts, 1, BLOCKS, true), 0);
+  EXPECT_EQ(totalLocks(counts), 0);
 }
 
 // The same on a host that lends its thread pool: the request, the hand-over and the task the audio thread takes.
@@ -83,6 +92,7 @@ TEST_F(Allocation, NoneWhenTheHostsThreadPoolRunsTheChannels) {
   EXPECT_GT(lending.poolTasks, 0);
   EXPECT_EQ(total(counts, 1, BLOCKS), 0);
   EXPECT_EQ(total(counts, 1, BLOCKS, true), 0);
+  EXPECT_GT(totalLocks(counts), 0);  // the test host's pool hands its tasks over under a lock: the count sees it
 }
 
 TEST_F(Allocation, OnlyWhileAContinuousControlGlides) {
@@ -113,4 +123,26 @@ TEST_F(Allocation, NoneWhenSwitchesFlip) {
       [](int b) { return b % 600 > 300; });
   EXPECT_EQ(total(counts, 1, BLOCKS), 0);
   EXPECT_EQ(total(counts, 1, BLOCKS, true), 0);
+  EXPECT_EQ(totalLocks(counts), 0);
+}
+
+// Edits in the editor (values and gestures, made on this thread between blocks) reach the host through the
+// audio thread's blocks without a lock or an allocation. The instance is built in-process, as the editor's is.
+TEST_F(Allocation, NoneAndNoLockWhileTheEditorEdits) {
+  r318host::Host local;
+  r318host::Instance instance(r318::createPlugin(local.clap()), local);
+  r318::Plugin& p = *r318::Plugin::from(instance.plugin());
+  const auto counts = run(
+      instance,
+      [&](int b, r318host::InputEvents&) {
+        if (b % 3 == 0) p.gesture(r318::P_OUTPUT_LEVEL, true);
+        p.setValue(r318::P_OUTPUT_LEVEL, -6 + (b % 11));
+        if (b % 3 == 2) p.gesture(r318::P_OUTPUT_LEVEL, false);
+        if (b % 50 == 0) p.setValue(r318::P_INPUT_REFERENCE, (b / 50) % 2);
+      },
+      [](int b) { return b % 200 > 100; });
+  EXPECT_EQ(total(counts, 1, BLOCKS), 0);
+  EXPECT_EQ(total(counts, 1, BLOCKS, true), 0);
+  EXPECT_EQ(totalLocks(counts), 0);
+  EXPECT_GT(local.flushRequests, 0);
 }

@@ -127,3 +127,19 @@ TEST_F(EditorQueue, ResetPeakRequestsARestart) {
   EXPECT_EQ(p.inputPeak, 0.0);
   EXPECT_TRUE(p.peakResetRequested);
 }
+
+// The queue has a fixed size and never allocates: a host that does not flush loses edits, whole ones only.
+TEST_F(EditorQueue, AFullQueueDropsWholeEditsAndKeepsTheValues) {
+  for (int i = 0; i < 2000; ++i) p.setValue(i % 2, 1 + (i % 7));
+  EXPECT_EQ(p.readValue(1), 1 + (1999 % 7));
+  const std::vector<Seen> seen = flush();
+  ASSERT_GT(seen.size(), 300u);
+  ASSERT_EQ(seen.size() % 3, 0u);
+  for (std::size_t i = 0; i < seen.size(); i += 3) {
+    EXPECT_EQ(seen[i].type, BEGIN);
+    EXPECT_EQ(seen[i + 1].type, VALUE);
+    EXPECT_EQ(seen[i + 2].type, END);
+  }
+  p.setValue(3, 2);
+  expectEvents(flush(), {{BEGIN, 3, 0}, {VALUE, 3, 2}, {END, 3, 0}});
+}

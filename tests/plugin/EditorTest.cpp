@@ -203,7 +203,7 @@ TEST_F(Editor, DestroyDuringADragEndsTheGestureOnce) {
     p->editor.gui->setParam(2, 6.5);
     gui().destroy(plugin);
     std::vector<int> kinds;
-    for (const auto& e : p->editorEvents) kinds.push_back(e.kind);
+    for (r318::GuiEv e; p->editorEvents.pop(e);) kinds.push_back(e.kind);
     EXPECT_EQ(kinds, (std::vector<int>{r318::GuiEv::GESTURE_BEGIN, r318::GuiEv::VALUE, r318::GuiEv::GESTURE_END}));
     EXPECT_EQ(p->gestureParam, -1);
 }
