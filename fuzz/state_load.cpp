@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const double v = p.value(id);
     if (!(v >= r318::PD[id].min && v <= r318::PD[id].max)) std::abort();
   }
-  const double peak = p.inputPeak;
+  const double peak = p.shared.inputPeak;
   if (!(peak >= 0.0 && peak <= 1000.0)) std::abort();
   const clap_ostream_t out{nullptr, writeAll};
   if (!r318::EXT_STATE.save(plugin, &out)) std::abort();

@@ -33,18 +33,18 @@ r318gui::Gui* bindEditor(Plugin& p) {
 }
 
 void takeOverState(Plugin& p, r318gui::Gui& gui) {
-  const double peak = p.inputPeak.load();
+  const double peak = p.shared.inputPeak.load();
   gui.peakDb = peak > 0 ? 20 * std::log10(peak) : -999;
   if (p.editor.plot.takeFinished()) gui.curvesChanged();
 
-  const int factor = p.activeOversampling.load();
+  const int factor = p.shared.activeOversampling.load();
   EditorSide& e = p.editor;
-  r318gui::refreshStatus(r318gui::formatStatus(p.cpuLoad.load(), factor, p.sampleRate, p.idle.load()),
+  r318gui::refreshStatus(r318gui::formatStatus(p.shared.cpuLoad.load(), factor, p.sampleRate, p.shared.idle.load()),
                          e.statusText, e.statusTail, e.statusTicks);
-  gui.processing = p.active.load() && !p.idle.load();
+  gui.processing = p.shared.active.load() && !p.shared.idle.load();
   gui.osShown = factor == 1 ? 0 : factor == 2 ? 1 : 2;
   double meters[NUM_METERS];
-  for (int i = 0; i < NUM_METERS; ++i) meters[i] = p.meters[i].load();
+  for (int i = 0; i < NUM_METERS; ++i) meters[i] = p.shared.meters[i].load();
   r318gui::decayDrive(gui.drive, meters);
 }
 

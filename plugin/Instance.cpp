@@ -14,9 +14,11 @@
 namespace r318 {
 
 Plugin::Plugin(const clap_host_t* h)
-    : host(h), rig(std::make_unique<Rig>()), spares(std::make_unique<SpareBuilder>()) {
-  for (int i = 0; i < NUM_PARAMS; ++i) values[i].store(PD[i].def);
-  for (auto& m : meters) m.store(0.0);
+    : host(h) {
+  audio.rig = std::make_unique<Rig>();
+  rebuild.spares = std::make_unique<SpareBuilder>();
+  for (int i = 0; i < NUM_PARAMS; ++i) shared.values[i].store(PD[i].def);
+  for (auto& m : shared.meters) m.store(0.0);
 }
 
 Plugin::~Plugin() = default;
@@ -33,8 +35,8 @@ void buildStandbyPairs(Plugin& p, int activeFactor) {
     pair->first = newAmp(p.sampleRate, factor, nullptr);
     if (!pair->first) continue;
     pair->second = std::make_unique<Amp>(*pair->first);
-    pair->next = p.standbyPairs;
-    p.standbyPairs = pair.release();
+    pair->next = p.audio.standbyPairs;
+    p.audio.standbyPairs = pair.release();
   }
 }
 
@@ -59,46 +61,46 @@ void pl_destroy(const clap_plugin_t* plugin) {
 bool pl_activate(const clap_plugin_t* plugin, double rate, uint32_t, uint32_t maxFrames) {
   Plugin* p = Plugin::from(plugin);
   p->joinWorker();
-  p->spares->stop();
-  p->rig->release();
-  p->active = false;
+  p->rebuild.spares->stop();
+  p->audio.rig->release();
+  p->shared.active = false;
   // A host that passes no usable rate gets a refusal instead of a circuit built for it.
   if (!std::isfinite(rate) || rate <= 0.0) return false;
   try {
     p->sampleRate = rate;
     const int factor = p->wantedOversampling();
-    p->rig->prepare(rate, newAmp(rate, factor, nullptr));
-    p->spares->start(rate, p->controls(), factor);
-    p->rig->useSpares(p->spares.get());
+    p->audio.rig->prepare(rate, newAmp(rate, factor, nullptr));
+    p->rebuild.spares->start(rate, p->controls(), factor);
+    p->audio.rig->useSpares(p->rebuild.spares.get());
     buildStandbyPairs(*p, factor);
-    p->activeOversampling = factor;
-    p->valuesChanged = true;
-    p->idle = false;
-    p->resetRequested = true;
-    p->lastProcessTime = 0;
-    p->nextSteadyTime = -1;
-    for (auto& s : p->scratch) s.assign(static_cast<std::size_t>(maxFrames) + 16, 0.0f);
+    p->shared.activeOversampling = factor;
+    p->shared.valuesChanged = true;
+    p->shared.idle = false;
+    p->shared.resetRequested = true;
+    p->shared.lastProcessTime = 0;
+    p->audio.nextSteadyTime = -1;
+    for (auto& s : p->audio.scratch) s.assign(static_cast<std::size_t>(maxFrames) + 16, 0.0f);
   } catch (...) {
-    p->spares->stop();
-    p->rig->release();
+    p->rebuild.spares->stop();
+    p->audio.rig->release();
     return false;
   }
-  p->active = true;
+  p->shared.active = true;
   return true;
 }
 
 // [main-thread & active]
 void pl_deactivate(const clap_plugin_t* plugin) {
   Plugin* p = Plugin::from(plugin);
-  p->active = false;
+  p->shared.active = false;
   p->joinWorker();
-  p->spares->stop();
-  p->rig->release();
+  p->rebuild.spares->stop();
+  p->audio.rig->release();
 }
 
 // [audio-thread & active]
 bool pl_start(const clap_plugin_t* plugin) {
-  Plugin::from(plugin)->resetRequested = true;
+  Plugin::from(plugin)->shared.resetRequested = true;
   return true;
 }
 
@@ -106,7 +108,7 @@ bool pl_start(const clap_plugin_t* plugin) {
 void pl_stop(const clap_plugin_t*) {}
 
 // [audio-thread & active]
-void pl_reset(const clap_plugin_t* plugin) { Plugin::from(plugin)->resetRequested = true; }
+void pl_reset(const clap_plugin_t* plugin) { Plugin::from(plugin)->shared.resetRequested = true; }
 
 // [thread-safe]
 const void* pl_ext(const clap_plugin_t*, const char* id) {
@@ -135,21 +137,21 @@ const clap_plugin_t* createPlugin(const clap_host_t* host) {
 }
 
 void Plugin::joinWorker() {
-  std::lock_guard<std::mutex> lock(workerMutex);
-  rebuildAbort = true;
-  if (worker.joinable()) worker.join();
-  rebuildAbort = false;
-  workerBusy = false;
-  delete pendingPair.exchange(nullptr);
-  deletePairs(retiredPairs.exchange(nullptr));
-  delete incomingPair;
-  incomingPair = nullptr;
-  deletePairs(standbyPairs);
-  standbyPairs = nullptr;
+  std::lock_guard<std::mutex> lock(rebuild.workerMutex);
+  rebuild.rebuildAbort = true;
+  if (rebuild.worker.joinable()) rebuild.worker.join();
+  rebuild.rebuildAbort = false;
+  rebuild.workerBusy = false;
+  delete rebuild.pendingPair.exchange(nullptr);
+  deletePairs(rebuild.retiredPairs.exchange(nullptr));
+  delete audio.incomingPair;
+  audio.incomingPair = nullptr;
+  deletePairs(audio.standbyPairs);
+  audio.standbyPairs = nullptr;
 }
 
 void ask_main(Plugin& p) {
-  if (!p.callbackRequested.exchange(true) && p.host && p.host->request_callback)
+  if (!p.shared.callbackRequested.exchange(true) && p.host && p.host->request_callback)
     p.host->request_callback(p.host);
 }
 

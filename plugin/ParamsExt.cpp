@@ -13,8 +13,8 @@ namespace {
 bool validId(clap_id id) { return id < static_cast<clap_id>(NUM_PARAMS); }
 
 void storeValue(Plugin& p, int id, double v) {
-  p.values[id].store(clampToRange(id, v));
-  p.valuesChanged = true;
+  p.shared.values[id].store(clampToRange(id, v));
+  p.shared.valuesChanged = true;
 }
 
 const clap_host_params_t* hostParams(const Plugin& p) {
@@ -76,7 +76,7 @@ void par_flush(const clap_plugin_t* plugin, const clap_input_events_t* in, const
   Plugin& p = *Plugin::from(plugin);
   apply_events(p, in);
   emit_gui(p, out);
-  if (p.active && p.wantedOversampling() != p.activeOversampling) ask_main(p);
+  if (p.shared.active && p.wantedOversampling() != p.shared.activeOversampling) ask_main(p);
 }
 
 void pushValue(const clap_output_events_t* out, int param, double value) {
@@ -120,7 +120,7 @@ void apply_events(Plugin& p, const clap_input_events_t* in) {
 
 void emit_gui(Plugin& p, const clap_output_events_t* out) {
   GuiEv e;
-  while (p.editorEvents.pop(e)) {
+  while (p.edits.ring.pop(e)) {
     if (!out || !out->try_push) continue;  // dropped
     if (e.kind == GuiEv::VALUE)
       pushValue(out, e.param, e.value);
@@ -142,12 +142,12 @@ void Plugin::setValue(int id, double v) {
   if (v == value(id)) return;
   storeValue(*this, id, v);
   // A host that never flushes fills the ring; the value counts all the same, only the host is not told.
-  if (gestureParam == id) {
-    editorEvents.push({id, v, GuiEv::VALUE});
-  } else if (editorEvents.room() >= 3) {  // a gesture of its own goes whole or not at all
-    editorEvents.push({id, 0.0, GuiEv::GESTURE_BEGIN});
-    editorEvents.push({id, v, GuiEv::VALUE});
-    editorEvents.push({id, 0.0, GuiEv::GESTURE_END});
+  if (edits.gesture == id) {
+    edits.ring.push({id, v, GuiEv::VALUE});
+  } else if (edits.ring.room() >= 3) {  // a gesture of its own goes whole or not at all
+    edits.ring.push({id, 0.0, GuiEv::GESTURE_BEGIN});
+    edits.ring.push({id, v, GuiEv::VALUE});
+    edits.ring.push({id, 0.0, GuiEv::GESTURE_END});
   }
   requestFlush(*this);
   if (id == P_OVERSAMPLING) pl_main(&clapPlugin);
@@ -156,20 +156,20 @@ void Plugin::setValue(int id, double v) {
 void Plugin::gesture(int id, bool begin) {
   if (id < 0 || id >= NUM_PARAMS) return;
   if (begin) {
-    if (gestureParam >= 0) editorEvents.push({gestureParam, 0.0, GuiEv::GESTURE_END});
-    gestureParam = id;
-    editorEvents.push({id, 0.0, GuiEv::GESTURE_BEGIN});
+    if (edits.gesture >= 0) edits.ring.push({edits.gesture, 0.0, GuiEv::GESTURE_END});
+    edits.gesture = id;
+    edits.ring.push({id, 0.0, GuiEv::GESTURE_BEGIN});
   } else {
-    if (gestureParam != id) return;
-    editorEvents.push({id, 0.0, GuiEv::GESTURE_END});
-    gestureParam = -1;
+    if (edits.gesture != id) return;
+    edits.ring.push({id, 0.0, GuiEv::GESTURE_END});
+    edits.gesture = -1;
   }
   requestFlush(*this);
 }
 
 void Plugin::resetPeak() {
-  inputPeak.exchange(0.0);
-  peakResetRequested.exchange(true);
+  shared.inputPeak.exchange(0.0);
+  shared.peakResetRequested.exchange(true);
 }
 
 }  // namespace r318

@@ -1,14 +1,13 @@
 #pragma once
 // The per-instance record of the plug-in. Every callback finds it through clap_plugin::plugin_data.
-// Field order follows the life of an instance: audio-thread hand-over state first, then the host face,
-// amplifiers and parameters, metering, the rebuild worker, the editor's edits, and the editor's side last.
-// Thread ownership: atomics cross threads; plain fields belong to the thread named in their comment.
+// It is split by owner, each part tagged with its thread as the CLAP headers tag theirs: the host face, the
+// atomics that cross threads (SharedState), the processing's own (AudioSide), the rebuilding away from the
+// audio thread (RebuildSide), the editor's edits on their way to the host (EditsToHost), and the editor's side.
 #include <atomic>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -63,53 +62,64 @@ struct ChannelJob {
 
 constexpr int NUM_METERS = 6;  // the rig's stage meters
 
-struct Plugin {
-  // --- audio-thread hand-over and switch-over state
-  std::atomic<double> inputPeak{0.0};         // running input peak of the automatic reference; state id 999
-  std::atomic<bool> peakResetRequested{false};
-  std::atomic<AmpPair*> retiredPairs{nullptr};  // audio -> main thread, popped only as a whole
-  AmpPair* incomingPair = nullptr;            // audio thread: rebuilt pair waiting for its fade-out
-  AmpPair* standbyPairs = nullptr;  // audio thread: the other factors' pairs, built at activation for the first block
-  std::atomic<int> inputChannels{2};
+// What crosses threads: atomics alone, each written where its comment says. [any-thread]
+struct SharedState {
+  std::atomic<double> values[NUM_PARAMS];        // host events, the editor and state loads write them
+  std::atomic<bool> valuesChanged{true};         // -> audio thread: take `values` over
+  std::atomic<double> inputPeak{0.0};            // the automatic reference's settled peak; state id 999
+  std::atomic<bool> peakResetRequested{false};   // editor -> audio thread
+  std::atomic<int> inputChannels{2};             // configured while inactive
   std::atomic<int> outputChannels{2};
+  std::atomic<bool> active{false};
+  std::atomic<bool> resetRequested{true};        // any thread -> audio thread: start the rig from rest
+  std::atomic<bool> offline{false};              // the host renders offline (clap.render): no gap resets
+  std::atomic<bool> callbackRequested{false};    // one main-thread callback is asked for
+  std::atomic<int> activeOversampling{1};        // audio thread -> others
+  std::atomic<double> cpuLoad{0.0};              // audio thread -> editor
+  std::atomic<double> meters[NUM_METERS];        // audio thread -> editor
+  std::atomic<bool> idle{false};                 // the rig's, published by the audio thread
+  std::atomic<int64_t> lastProcessTime{0};       // steady clock, ns; 0 = no block yet
+};
 
-  // --- host face
+// The processing's own. [audio-thread & active], [main-thread & !active]
+struct AudioSide {
+  std::unique_ptr<Rig> rig;
+  std::vector<float> scratch[2];  // the block's two channels, sized at activation
+  ChannelJob channelJob;          // the stretch the host's thread pool is running
+  AmpPair* incomingPair = nullptr;  // rebuilt pair waiting for its fade-out
+  AmpPair* standbyPairs = nullptr;  // the other factors' pairs, built at activation for the first block
+  int64_t nextSteadyTime = -1;      // the host's steady_time due next, -1 when it gave none
+};
+
+// Rebuilding amplifiers away from the audio thread: the oversampling worker and the rig's spares.
+struct RebuildSide {
+  std::thread worker;                          // [main-thread] starts and joins it
+  std::mutex workerMutex;                      // [main-thread] alone
+  std::atomic<AmpPair*> pendingPair{nullptr};  // worker -> audio thread
+  std::atomic<AmpPair*> retiredPairs{nullptr}; // audio -> main thread, popped only as a whole
+  std::atomic<bool> workerBusy{false};
+  std::atomic<bool> rebuildAbort{false};       // main thread -> worker: give up the rebuild under way
+  std::unique_ptr<SpareBuilder> spares;        // its own thread; [main-thread] starts and stops it
+};
+
+// Edits made in the editor on their way to the host: [main-thread] pushes, the audio thread pops (the main
+// thread, while inactive).
+struct EditsToHost {
+  SpscRing<GuiEv, 1024> ring;
+  int gesture = -1;  // [main-thread] the parameter in an open gesture, -1 when none
+};
+
+struct Plugin {
+  // --- host face [main-thread] set at creation, init and activation; read by every thread meanwhile
   clap_plugin_t clapPlugin{};
   const clap_host_t* host = nullptr;
   const clap_host_thread_pool_t* hostThreadPool = nullptr;  // looked up at init; null when the host has none
   double sampleRate = 48000.0;
 
-  // --- amplifiers and parameters
-  std::unique_ptr<Rig> rig;  // audio thread while active; main thread while inactive
-  std::unique_ptr<SpareBuilder> spares;  // the rig's, running while active
-  std::atomic<double> values[NUM_PARAMS];
-  std::atomic<bool> valuesChanged{true};
-
-  // --- metering and processing state (audio thread while active)
-  std::atomic<double> cpuLoad{0.0};
-  std::atomic<double> meters[NUM_METERS];
-  std::vector<float> scratch[2];
-  ChannelJob channelJob;  // the stretch the host's thread pool is running
-  std::atomic<bool> idle{false};  // the rig's, published for other threads
-  std::atomic<int> activeOversampling{1};
-
-  // --- rebuild worker
-  std::atomic<AmpPair*> pendingPair{nullptr};  // worker -> audio thread
-  std::thread worker;
-  std::mutex workerMutex;  // main thread only
-  std::atomic<bool> workerBusy{false};
-  std::atomic<bool> callbackRequested{false};
-  std::atomic<bool> active{false};
-  std::atomic<bool> resetRequested{true};
-  std::atomic<int64_t> lastProcessTime{0};  // steady clock, ns; 0 = no block yet
-  int64_t nextSteadyTime = -1;              // audio thread: the host's steady_time due next, -1 when it gave none
-  std::atomic<bool> offline{false};         // the host renders offline (clap.render): no gap resets
-  std::atomic<bool> rebuildAbort{false};    // main thread -> worker: give up the rebuild under way
-
-  // --- edits made in the editor, on their way to the host
-  SpscRing<GuiEv, 1024> editorEvents;  // main thread -> audio thread (the main thread's own while inactive)
-  int gestureParam = -1;               // [main-thread] the parameter in an open gesture, -1 when none
-
+  SharedState shared;
+  AudioSide audio;
+  RebuildSide rebuild;
+  EditsToHost edits;
   // --- editor [main-thread]: used by the editor glue alone, which reaches the rest through the entry points below
   EditorSide editor;
 
@@ -120,7 +130,7 @@ struct Plugin {
 
   static Plugin* from(const clap_plugin_t* p) { return static_cast<Plugin*>(p->plugin_data); }
 
-  double value(int id) const { return values[id].load(); }
+  double value(int id) const { return shared.values[id].load(); }
   int wantedOversampling() const { return desiredOversampling(value(P_OVERSAMPLING)); }
 
   // [main-thread] Stops any rebuild and discards pending, incoming and retired pairs and any fade.

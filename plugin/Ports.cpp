@@ -18,7 +18,7 @@ uint32_t ap_count(const clap_plugin_t*, bool) { return 1; }
 bool ap_get(const clap_plugin_t* plugin, uint32_t index, bool isInput, clap_audio_port_info_t* info) {
   if (index != 0 || !info) return false;
   const Plugin& p = *Plugin::from(plugin);
-  const int channels = isInput ? p.inputChannels.load() : p.outputChannels.load();
+  const int channels = isInput ? p.shared.inputChannels.load() : p.shared.outputChannels.load();
   std::memset(info, 0, sizeof *info);
   info->id = 0;
   std::snprintf(info->name, sizeof info->name, "%s", isInput ? "Input" : "Output");
@@ -54,7 +54,7 @@ bool cap_apply(const clap_plugin_t* plugin, const clap_audio_port_configuration_
   if (!allAcceptable(requests, count)) return false;
   Plugin& p = *Plugin::from(plugin);
   for (uint32_t i = 0; i < count; ++i)
-    (requests[i].is_input ? p.inputChannels : p.outputChannels) = static_cast<int>(requests[i].channel_count);
+    (requests[i].is_input ? p.shared.inputChannels : p.shared.outputChannels) = static_cast<int>(requests[i].channel_count);
   return true;
 }
 

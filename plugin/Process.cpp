@@ -37,38 +37,38 @@ struct Block {
 // while idle or counting down to idle, when the host was told it may stop calling (a host's sleep is no gap).
 void gapCheck(Plugin& p, const Block& b) {
   const int64_t steady = b.process->steady_time;
-  const int64_t due = p.nextSteadyTime;
-  p.nextSteadyTime = steady >= 0 ? steady + b.frames : -1;
-  const int64_t last = p.lastProcessTime;
-  if (last == 0 || p.offline || p.rig->idle() || p.rig->silentSamples() > 0) return;
+  const int64_t due = p.audio.nextSteadyTime;
+  p.audio.nextSteadyTime = steady >= 0 ? steady + b.frames : -1;
+  const int64_t last = p.shared.lastProcessTime;
+  if (last == 0 || p.shared.offline || p.audio.rig->idle() || p.audio.rig->silentSamples() > 0) return;
   double gap = 0.0;
   if (steady < 0)
     gap = (steadyNanos() - last) * 1e-9;
   else if (due >= 0)
     gap = (steady - due) / p.sampleRate;  // a count that runs backwards is no pause
-  if (gap > std::max(3.0 * b.frames / p.sampleRate, 0.2)) p.resetRequested = true;
+  if (gap > std::max(3.0 * b.frames / p.sampleRate, 0.2)) p.shared.resetRequested = true;
 }
 
 void resetAmplifiers(Plugin& p) {
-  if (!p.resetRequested.exchange(false)) return;
-  p.rig->reset(p.controls());
-  p.idle = false;
+  if (!p.shared.resetRequested.exchange(false)) return;
+  p.audio.rig->reset(p.controls());
+  p.shared.idle = false;
 }
 
 void takeParameterChanges(Plugin& p) {
-  if (!p.valuesChanged.exchange(false)) return;
-  p.rig->setControls(p.controls());
-  if (p.wantedOversampling() != p.activeOversampling) ask_main(p);
+  if (!p.shared.valuesChanged.exchange(false)) return;
+  p.audio.rig->setControls(p.controls());
+  if (p.wantedOversampling() != p.shared.activeOversampling) ask_main(p);
 }
 
 // The editor's reset of the automatic reference, and a peak a loaded state brought.
 void shareInputPeak(Plugin& p) {
-  if (p.peakResetRequested.exchange(false)) {
-    p.inputPeak = 0.0;
-    p.rig->restartReference(0.0);
+  if (p.shared.peakResetRequested.exchange(false)) {
+    p.shared.inputPeak = 0.0;
+    p.audio.rig->restartReference(0.0);
   }
-  const double shared = p.inputPeak;
-  if (shared != p.rig->referencePeak()) p.rig->restartReference(shared);
+  const double shared = p.shared.inputPeak;
+  if (shared != p.audio.rig->referencePeak()) p.audio.rig->restartReference(shared);
 }
 
 // Garbage (NaN, infinities, samples beyond 1000 times full scale) becomes silence here, before anything hears
@@ -152,14 +152,14 @@ struct HostPool final : ChannelPool {
 
 // The rig's meters, its load and its idle state, for the editor and the host.
 void publish(Plugin& p, double seconds, int frames, bool wasIdle) {
-  p.cpuLoad.exchange(0.9 * p.cpuLoad + 0.1 * seconds / (frames / p.sampleRate));
+  p.shared.cpuLoad.exchange(0.9 * p.shared.cpuLoad + 0.1 * seconds / (frames / p.sampleRate));
   double drive[NUM_METERS];
-  if (p.rig->takeMeters(drive))
-    for (int i = 0; i < NUM_METERS; ++i) p.meters[i].exchange(drive[i]);
-  if (p.rig->idle() && !wasIdle) {
-    p.idle.exchange(true);
-    p.cpuLoad.exchange(0.0);
-    for (auto& m : p.meters) m.exchange(0.0);
+  if (p.audio.rig->takeMeters(drive))
+    for (int i = 0; i < NUM_METERS; ++i) p.shared.meters[i].exchange(drive[i]);
+  if (p.audio.rig->idle() && !wasIdle) {
+    p.shared.idle.exchange(true);
+    p.shared.cpuLoad.exchange(0.0);
+    for (auto& m : p.shared.meters) m.exchange(0.0);
   }
 }
 
@@ -173,22 +173,22 @@ clap_process_status statusOf(const Rig& rig) {
 clap_process_status processBlock(Plugin& p, const clap_process_t* process) {
   apply_events(p, process->in_events);
   emit_gui(p, process->out_events);
-  if (!p.rig->ready() || process->audio_inputs_count == 0 || process->audio_outputs_count == 0 ||
+  if (!p.audio.rig->ready() || process->audio_inputs_count == 0 || process->audio_outputs_count == 0 ||
       !process->audio_inputs || !process->audio_outputs) {
     zeroOut(process);
     return CLAP_PROCESS_CONTINUE;
   }
   const int frames = static_cast<int>(process->frames_count);
   if (frames <= 0) return CLAP_PROCESS_CONTINUE;
-  if (p.scratch[0].size() < static_cast<std::size_t>(frames))
-    for (auto& s : p.scratch) s.assign(static_cast<std::size_t>(frames) + 16, 0.0f);
+  if (p.audio.scratch[0].size() < static_cast<std::size_t>(frames))
+    for (auto& s : p.audio.scratch) s.assign(static_cast<std::size_t>(frames) + 16, 0.0f);
 
   Block b{process, frames,
           process->audio_inputs[0].channel_count > 1 && process->audio_outputs[0].channel_count > 1};
-  b.s0 = p.scratch[0].data();
-  b.s1 = p.scratch[1].data();
+  b.s0 = p.audio.scratch[0].data();
+  b.s1 = p.audio.scratch[1].data();
 
-  p.rig->waitForSpares(p.offline);  // an offline render waits for a switch's spare, so it renders alike every time
+  p.audio.rig->waitForSpares(p.shared.offline);  // an offline render waits for a switch's spare, so it renders alike every time
   takeStandby(p);
   handOver(p);
   gapCheck(p, b);
@@ -197,18 +197,18 @@ clap_process_status processBlock(Plugin& p, const clap_process_t* process) {
   shareInputPeak(p);
   const int64_t started = steadyNanos();
   readInput(b);
-  const bool wasIdle = p.rig->idle();
+  const bool wasIdle = p.audio.rig->idle();
   HostPool pool(p);
-  if (!p.rig->play(b.s0, b.s1, frames, b.stereo, p.workerBusy, &pool)) {
+  if (!p.audio.rig->play(b.s0, b.s1, frames, b.stereo, p.rebuild.workerBusy, &pool)) {
     zeroBuffer(process->audio_outputs[0], process->frames_count);
     return CLAP_PROCESS_SLEEP;
   }
-  if (wasIdle) p.idle.exchange(false);
-  p.inputPeak = p.rig->referencePeak();
+  if (wasIdle) p.shared.idle.exchange(false);
+  p.shared.inputPeak = p.audio.rig->referencePeak();
   writeOutput(b);
   markSilentChannels(b);
   publish(p, (steadyNanos() - started) * 1e-9, frames, wasIdle);
-  return statusOf(*p.rig);
+  return statusOf(*p.audio.rig);
 }
 
 }  // namespace
@@ -230,7 +230,7 @@ clap_process_status pl_process(const clap_plugin_t* plugin, const clap_process_t
   } catch (...) {
     zeroOut(process);
   }
-  p.lastProcessTime = steadyNanos();
+  p.shared.lastProcessTime = steadyNanos();
   return status;
 }
 

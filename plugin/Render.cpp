@@ -13,7 +13,7 @@ bool render_hard_realtime(const clap_plugin_t*) { return false; }
 // [main-thread] Read by the next block's gap check.
 bool render_set(const clap_plugin_t* plugin, clap_plugin_render_mode mode) {
   if (mode != CLAP_RENDER_REALTIME && mode != CLAP_RENDER_OFFLINE) return false;
-  Plugin::from(plugin)->offline = mode == CLAP_RENDER_OFFLINE;
+  Plugin::from(plugin)->shared.offline = mode == CLAP_RENDER_OFFLINE;
   return true;
 }
 

@@ -29,7 +29,7 @@ bool st_save(const clap_plugin_t* plugin, const clap_ostream_t* stream) {
     CLocale c;
     for (int id = 0; id < NUM_PARAMS; ++id)
       len += std::snprintf(text + len, sizeof text - len, "%d=%.17g\n", id, p.value(id));
-    len += std::snprintf(text + len, sizeof text - len, "%d=%.17g\n", PEAK_ID, p.inputPeak.load());
+    len += std::snprintf(text + len, sizeof text - len, "%d=%.17g\n", PEAK_ID, p.shared.inputPeak.load());
   }
   for (int done = 0; done < len;) {
     const int64_t n = stream->write(stream, text + done, static_cast<uint64_t>(len - done));
@@ -68,10 +68,10 @@ bool parseLine(const std::string& line, Line& out) {
 
 void applyLine(Plugin& p, const Line& l, bool seen[NUM_PARAMS]) {
   if (l.id == PEAK_ID) {
-    p.inputPeak = std::isfinite(l.value) && l.value > 0.0 ? std::min(l.value, MAX_PEAK) : 0.0;
+    p.shared.inputPeak = std::isfinite(l.value) && l.value > 0.0 ? std::min(l.value, MAX_PEAK) : 0.0;
   } else if (l.id >= 0 && l.id < NUM_PARAMS && std::isfinite(l.value)) {
     const int id = static_cast<int>(l.id);
-    p.values[id].store(clampToRange(id, l.value));
+    p.shared.values[id].store(clampToRange(id, l.value));
     seen[id] = true;
   }
 }
@@ -79,7 +79,7 @@ void applyLine(Plugin& p, const Line& l, bool seen[NUM_PARAMS]) {
 // Applies every line of `text`; ids it does not name take their defaults.
 void applyText(Plugin& p, const std::string& text) {
   bool seen[NUM_PARAMS] = {};
-  p.inputPeak = 0.0;
+  p.shared.inputPeak = 0.0;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
@@ -91,7 +91,7 @@ void applyText(Plugin& p, const std::string& text) {
   for (int id = 0; id < NUM_PARAMS; ++id) {
     if (seen[id]) continue;
     // States from before the automatic reference existed keep the fixed reference they were made with.
-    p.values[id].store(id == P_INPUT_REFERENCE ? 1.0 : PD[id].def);
+    p.shared.values[id].store(id == P_INPUT_REFERENCE ? 1.0 : PD[id].def);
   }
 }
 
@@ -105,8 +105,8 @@ bool st_load(const clap_plugin_t* plugin, const clap_istream_t* stream) {
   double before[NUM_PARAMS];
   for (int id = 0; id < NUM_PARAMS; ++id) before[id] = p.value(id);
   applyText(p, text);
-  p.valuesChanged = true;
-  if (p.active && p.wantedOversampling() != p.activeOversampling) ask_main(p);
+  p.shared.valuesChanged = true;
+  if (p.shared.active && p.wantedOversampling() != p.shared.activeOversampling) ask_main(p);
   // Hosts cache parameter values; a load that changed any of them must say so.
   for (int id = 0; id < NUM_PARAMS; ++id) {
     if (p.value(id) != before[id]) {

@@ -14,7 +14,7 @@ namespace r318 {
 bool runChannelsOnHostPool(Plugin& p, float* const buf[2], int n) {
   const clap_host_thread_pool_t* pool = p.hostThreadPool;
   if (!pool || !pool->request_exec) return false;
-  ChannelJob& job = p.channelJob;
+  ChannelJob& job = p.audio.channelJob;
   job.buffer[0] = buf[0];
   job.buffer[1] = buf[1];
   job.frames = n;
@@ -33,11 +33,11 @@ namespace {
 // [thread-safe] A pool thread runs with its own floating-point mode, hence the guard.
 void pool_exec(const clap_plugin_t* plugin, uint32_t task) {
   Plugin& p = *Plugin::from(plugin);
-  ChannelJob& job = p.channelJob;
+  ChannelJob& job = p.audio.channelJob;
   if (task > 1 || !job.buffer[task]) return;
   DenormalGuard guard;
   try {
-    p.rig->runChannel(static_cast<int>(task), job.buffer[task], job.frames);
+    p.audio.rig->runChannel(static_cast<int>(task), job.buffer[task], job.frames);
   } catch (...) {
     job.error[task] = std::current_exception();
   }

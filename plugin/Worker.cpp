@@ -28,17 +28,17 @@ void rebuild(Plugin* p, double rate, int factor) {
   DenormalGuard guard;
   try {
     auto pair = std::make_unique<AmpPair>();
-    pair->first = newAmp(rate, factor, &p->rebuildAbort);
+    pair->first = newAmp(rate, factor, &p->rebuild.rebuildAbort);
     if (!pair->first) {
-      p->workerBusy = false;  // aborted
+      p->rebuild.workerBusy = false;  // aborted
       return;
     }
     pair->second = std::make_unique<Amp>(*pair->first);
-    delete p->pendingPair.exchange(pair.release());
+    delete p->rebuild.pendingPair.exchange(pair.release());
     // A sleeping instance is called again to take it over, so the editor never waits for input to come.
     if (p->host && p->host->request_process) p->host->request_process(p->host);
   } catch (...) {
-    p->workerBusy = false;
+    p->rebuild.workerBusy = false;
   }
 }
 
@@ -47,18 +47,18 @@ void rebuild(Plugin* p, double rate, int factor) {
 // [main-thread]
 void pl_main(const clap_plugin_t* plugin) {
   Plugin& p = *Plugin::from(plugin);
-  p.callbackRequested = false;
-  deletePairs(p.retiredPairs.exchange(nullptr));
-  std::lock_guard<std::mutex> lock(p.workerMutex);
-  if (!p.active) return;
+  p.shared.callbackRequested = false;
+  deletePairs(p.rebuild.retiredPairs.exchange(nullptr));
+  std::lock_guard<std::mutex> lock(p.rebuild.workerMutex);
+  if (!p.shared.active) return;
   const int factor = p.wantedOversampling();
-  if (factor == p.activeOversampling || p.workerBusy) return;
-  if (p.worker.joinable()) p.worker.join();
-  p.workerBusy = true;
+  if (factor == p.shared.activeOversampling || p.rebuild.workerBusy) return;
+  if (p.rebuild.worker.joinable()) p.rebuild.worker.join();
+  p.rebuild.workerBusy = true;
   try {
-    p.worker = std::thread(rebuild, &p, p.sampleRate, factor);
+    p.rebuild.worker = std::thread(rebuild, &p, p.sampleRate, factor);
   } catch (...) {
-    p.workerBusy = false;
+    p.rebuild.workerBusy = false;
   }
 }
 
@@ -70,37 +70,37 @@ namespace {
 
 // [audio-thread] Lock-free push; the main thread pops the whole stack at once.
 void retire(Plugin& p, AmpPair* node) {
-  AmpPair* head = p.retiredPairs.load();
+  AmpPair* head = p.rebuild.retiredPairs.load();
   do {
     node->next = head;
-  } while (!p.retiredPairs.compare_exchange_weak(head, node));
+  } while (!p.rebuild.retiredPairs.compare_exchange_weak(head, node));
 }
 
 void swapIn(Plugin& p) {
-  AmpPair* node = p.incomingPair;
-  p.rig->swapIn(node->first, node->second);
-  p.incomingPair = nullptr;
+  AmpPair* node = p.audio.incomingPair;
+  p.audio.rig->swapIn(node->first, node->second);
+  p.audio.incomingPair = nullptr;
   retire(p, node);
-  p.activeOversampling.exchange(p.rig->factor());
-  p.valuesChanged = true;
-  p.workerBusy = false;
+  p.shared.activeOversampling.exchange(p.audio.rig->factor());
+  p.shared.valuesChanged = true;
+  p.rebuild.workerBusy = false;
   ask_main(p);
 }
 
 }  // namespace
 
 void takeStandby(Plugin& p) {
-  AmpPair* pair = p.standbyPairs;
+  AmpPair* pair = p.audio.standbyPairs;
   if (!pair) return;
-  p.standbyPairs = nullptr;
+  p.audio.standbyPairs = nullptr;
   const int wanted = p.wantedOversampling();
   while (pair) {
     AmpPair* next = pair->next;
-    if (pair->first->os == wanted && wanted != p.activeOversampling) {
+    if (pair->first->os == wanted && wanted != p.shared.activeOversampling) {
       // Nothing has been heard yet: no fade, and the first block's reset starts the new amplifier from rest.
-      p.rig->exchange(pair->first, pair->second);
-      p.activeOversampling.exchange(wanted);
-      p.resetRequested = true;
+      p.audio.rig->exchange(pair->first, pair->second);
+      p.shared.activeOversampling.exchange(wanted);
+      p.shared.resetRequested = true;
     }
     retire(p, pair);
     pair = next;
@@ -109,22 +109,22 @@ void takeStandby(Plugin& p) {
 }
 
 void handOver(Plugin& p) {
-  if (!p.incomingPair) {
-    if (p.rig->switchPending()) return;  // a stepped change is being faded: take the pair afterwards
-    AmpPair* pair = p.pendingPair.exchange(nullptr);
+  if (!p.audio.incomingPair) {
+    if (p.audio.rig->switchPending()) return;  // a stepped change is being faded: take the pair afterwards
+    AmpPair* pair = p.rebuild.pendingPair.exchange(nullptr);
     if (!pair) return;
     if (pair->first->os != p.wantedOversampling()) {
       // Built for a factor that is no longer wanted: retire it and let the main thread start over.
       retire(p, pair);
-      p.workerBusy = false;
+      p.rebuild.workerBusy = false;
       ask_main(p);
       return;
     }
-    p.incomingPair = pair;
-    p.rig->fadeOutForSwap();
+    p.audio.incomingPair = pair;
+    p.audio.rig->fadeOutForSwap();
   }
   // An idle instance is silent already: nothing to fade, and no fade would advance before input comes.
-  if (p.rig->fadedOut() || p.resetRequested || p.rig->idle()) swapIn(p);
+  if (p.audio.rig->fadedOut() || p.shared.resetRequested || p.audio.rig->idle()) swapIn(p);
 }
 
 }  // namespace r318

@@ -55,7 +55,7 @@ class BoundEditor : public testing::Test {
     double lowerY(double y) const { return 260 * s() + y * t(); }
 
     double value(int id) const { return p->value(id); }
-    void set(int id, double v) { p->values[id].store(v); }
+    void set(int id, double v) { p->shared.values[id].store(v); }
 
     // Everything the editor queued, as the host receives it from a flush.
     std::vector<HostEvent> hostEvents() {

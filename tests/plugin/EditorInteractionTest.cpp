@@ -94,7 +94,7 @@ TEST_F(Interaction, PressesOnDifferentKnobsAreSingleClicks) {
     gui->release(1);
     pressKnob(1, 5.1);
     EXPECT_EQ(gui->draggedKnob, 1);
-    EXPECT_EQ(p->gestureParam, 1);
+    EXPECT_EQ(p->edits.gesture, 1);
     gui->release(1);
     pressKnob(1, 5.5);
     EXPECT_EQ(gui->draggedKnob, 1) << "0.4 s later is no double-click";
@@ -140,10 +140,10 @@ TEST_F(Interaction, LeverSwitchesAndJacks) {
 }
 
 TEST_F(Interaction, ReferenceLineResetsPeakOrGoesBackToAuto) {
-    p->inputPeak = 0.4;
+    p->shared.inputPeak = 0.4;
     pressLower(1020, 146, 1);
-    EXPECT_TRUE(p->peakResetRequested.load());
-    EXPECT_DOUBLE_EQ(p->inputPeak.load(), 0);
+    EXPECT_TRUE(p->shared.peakResetRequested.load());
+    EXPECT_DOUBLE_EQ(p->shared.inputPeak.load(), 0);
     set(r318::P_INPUT_REFERENCE, 1);
     pressLower(1020, 146, 2);
     EXPECT_DOUBLE_EQ(value(r318::P_INPUT_REFERENCE), 0);

@@ -96,7 +96,7 @@ TEST_F(EditorQueue, GesturesWrapValuesAndCloseEachOther) {
   p.gesture(27, true);
   expectEvents(flush(), {{BEGIN, 1, 0}, {VALUE, 1, 6}, {VALUE, 1, 7}, {END, 1, 0}, {BEGIN, 2, 0},
                          {END, 2, 0}, {BEGIN, 2, 0}, {END, 2, 0}});
-  EXPECT_EQ(p.gestureParam, -1);
+  EXPECT_EQ(p.edits.gesture, -1);
 }
 
 TEST_F(EditorQueue, FlushWithoutOutputListDropsTheQueue) {
@@ -122,10 +122,10 @@ TEST_F(EditorQueue, NoFlushRequestWithoutHostParams) {
 }
 
 TEST_F(EditorQueue, ResetPeakRequestsARestart) {
-  p.inputPeak = 0.5;
+  p.shared.inputPeak = 0.5;
   p.resetPeak();
-  EXPECT_EQ(p.inputPeak, 0.0);
-  EXPECT_TRUE(p.peakResetRequested);
+  EXPECT_EQ(p.shared.inputPeak, 0.0);
+  EXPECT_TRUE(p.shared.peakResetRequested);
 }
 
 // The queue has a fixed size and never allocates: a host that does not flush loses edits, whole ones only.

@@ -203,9 +203,9 @@ TEST_F(Editor, DestroyDuringADragEndsTheGestureOnce) {
     p->editor.gui->setParam(2, 6.5);
     gui().destroy(plugin);
     std::vector<int> kinds;
-    for (r318::GuiEv e; p->editorEvents.pop(e);) kinds.push_back(e.kind);
+    for (r318::GuiEv e; p->edits.ring.pop(e);) kinds.push_back(e.kind);
     EXPECT_EQ(kinds, (std::vector<int>{r318::GuiEv::GESTURE_BEGIN, r318::GuiEv::VALUE, r318::GuiEv::GESTURE_END}));
-    EXPECT_EQ(p->gestureParam, -1);
+    EXPECT_EQ(p->edits.gesture, -1);
 }
 
 TEST_F(Editor, HostDestroyingTheParentCostsNothing) {
@@ -290,9 +290,9 @@ TEST_F(Editor, CurvesAppearOnceThePlotCoreIsBuilt) {
 
 TEST_F(Editor, TickKeepsStatusWithoutAWindow) {
     ASSERT_TRUE(create());
-    p->idle = true;
-    p->inputPeak = 0.5;
-    p->meters[0] = 1.2;
+    p->shared.idle = true;
+    p->shared.inputPeak = 0.5;
+    p->shared.meters[0] = 1.2;
     tick();
     EXPECT_NE(p->editor.statusText.find("idle (silent input)"), std::string::npos);
     EXPECT_NEAR(p->editor.gui->peakDb, -6.0206, 1e-3);

@@ -31,7 +31,7 @@ class InProcess : public ::testing::Test {
 
   // Activates; false when this build has no amplifier (the caller skips).
   bool activate(double rate = 48000.0, uint32_t maxFrames = 4096) {
-    return inst.activate(rate, 1, maxFrames) && p.rig->ready();
+    return inst.activate(rate, 1, maxFrames) && p.audio.rig->ready();
   }
 
   // Runs `left` (and `right`, when given, as a stereo input) through stereo or mono buffers in blocks

@@ -37,7 +37,7 @@ TEST(ParamMapping, EachIdMovesItsOwnControl) {
   for (const auto& row : table) {
     Plugin p(nullptr);
     const double moved = PD[row.id].min + 0.75 * (PD[row.id].max - PD[row.id].min);
-    p.values[row.id].store(moved);
+    p.shared.values[row.id].store(moved);
     Controls expected;
     expected.*row.control = moved;
     EXPECT_EQ(p.controls(), expected) << PD[row.id].name;

@@ -16,7 +16,7 @@ TEST_F(Process, OneTimesIsTheAmplifierDelayedBy31Samples) {
   inst.setByFlush(r318::P_OVERSAMPLING, 0);
   inst.setByFlush(r318::P_INPUT_REFERENCE, 1);  // fixed: the input reaches the amplifier unscaled
   ACTIVATE_OR_SKIP();
-  ASSERT_EQ(p.activeOversampling, 1);
+  ASSERT_EQ(p.shared.activeOversampling, 1);
   const Signal in = sine(2048, 330, 0.4);
   const Signal out = runMono(in, 100);
 
@@ -45,15 +45,15 @@ TEST_F(Process, AutomaticReferenceScalesByTheRunningPeak) {
   for (int i = 0; i < 1024; ++i) fin.set(0, i, scaled[i]);
   fixed.process(fin, fout);
   for (int i = 0; i < 1024; ++i) ASSERT_EQ(a[i], fout.channel32(0)[i]) << i;
-  EXPECT_EQ(p.inputPeak, 0.5);
+  EXPECT_EQ(p.shared.inputPeak, 0.5);
 
   in.assign(256, NAN);  // non-finite input never moves the peak
   in[3] = INFINITY;
   runMono(in);
-  EXPECT_EQ(p.inputPeak, 0.5);
+  EXPECT_EQ(p.shared.inputPeak, 0.5);
   p.resetPeak();
   runMono(sine(256, 100, 0.02));
-  EXPECT_NEAR(p.inputPeak, 0.02, 1e-6);
+  EXPECT_NEAR(p.shared.inputPeak, 0.02, 1e-6);
 }
 
 // Live playing with a glitch in it: the reference stays the playing's, and a few milliseconds on the output is
@@ -74,7 +74,7 @@ TEST_F(Process, GlitchWhilePlayingLeavesTheReferenceAndTheSound) {
       instance.process(bin, bout);
       std::copy_n(bout.channel32(0), n, out.begin() + pos);
     }
-    return std::make_pair(out, r318::Plugin::from(instance.plugin())->inputPeak.load());
+    return std::make_pair(out, r318::Plugin::from(instance.plugin())->shared.inputPeak.load());
   };
   const auto [expected, playingPeak] = play(clean);
   float loudest = 0;
@@ -92,7 +92,7 @@ TEST_F(Process, GlitchWhilePlayingLeavesTheReferenceAndTheSound) {
   runMono(clean);
   ASSERT_TRUE(inst.load("25=0\n999=0.8\n"));
   runMono(sine(256, 196, 0.1));
-  EXPECT_EQ(p.inputPeak, 0.8);
+  EXPECT_EQ(p.shared.inputPeak, 0.8);
 }
 
 // Garbage on the input (NaN, infinities, samples beyond 1000 times full scale) is a dropout: the take plays as
@@ -167,7 +167,7 @@ TEST_F(Process, ChannelSwitchWaitsForItsSpareThenFadesOutHoldsAndFadesIn) {
     const auto [o, r] = lockstep(twin, Signal{x}, 1);
     out.push_back(o[0]);
     ref.push_back(r[0]);
-    direction.push_back(p.rig->fadeDirection());
+    direction.push_back(p.audio.rig->fadeDirection());
   }
 
   // 5 ms for the spare, 3 ms out, switch sample + 30, 4 ms in, at 48 kHz
@@ -186,8 +186,8 @@ TEST_F(Process, ChannelSwitchWaitsForItsSpareThenFadesOutHoldsAndFadesIn) {
   EXPECT_NE(out[switched + hold + 1], 0.0f);
   EXPECT_EQ(direction[switched + hold + fadeIn - 2], 1);
   EXPECT_EQ(direction[switched + hold + fadeIn - 1], 0);
-  EXPECT_EQ(p.rig->applied().channel, 1);
-  EXPECT_TRUE(p.rig->amp(0)->core.setting.channelB);
+  EXPECT_EQ(p.audio.rig->applied().channel, 1);
+  EXPECT_TRUE(p.audio.rig->amp(0)->core.setting.channelB);
 }
 
 TEST_F(Process, KnobChangeHasNoFade) {
@@ -195,12 +195,12 @@ TEST_F(Process, KnobChangeHasNoFade) {
   runMono(sine(1024, 150, 0.5));
   events.paramValue(r318::P_A_VOLUME, 9);
   const Signal out = runMono(sine(2048, 150, 0.5), 64);
-  EXPECT_EQ(p.rig->fadeDirection(), 0);
-  EXPECT_FALSE(p.rig->switchPending());
+  EXPECT_EQ(p.audio.rig->fadeDirection(), 0);
+  EXPECT_FALSE(p.audio.rig->switchPending());
   int zeros = 0;
   for (float x : out) zeros += x == 0.0f;
   EXPECT_LT(zeros, 3);
-  EXPECT_EQ(p.rig->amp(0)->setting.volumeA, 0.9);
+  EXPECT_EQ(p.audio.rig->amp(0)->setting.volumeA, 0.9);
 }
 
 TEST_F(Process, IdleAfterTwoSecondsOfSilenceAndSwitchesApplyAtOnce) {
@@ -208,27 +208,27 @@ TEST_F(Process, IdleAfterTwoSecondsOfSilenceAndSwitchesApplyAtOnce) {
   runMono(sine(2048, 150, 0.5));
   const Signal silence(48000 * 5 / 2, 0.0f);  // the tail decays below the output threshold, then 2 s
   const Signal out = runMono(silence, 512);
-  ASSERT_TRUE(p.idle);
-  EXPECT_EQ(p.cpuLoad, 0.0);
-  for (auto& m : p.meters) EXPECT_EQ(m, 0.0);
+  ASSERT_TRUE(p.shared.idle);
+  EXPECT_EQ(p.shared.cpuLoad, 0.0);
+  for (auto& m : p.shared.meters) EXPECT_EQ(m, 0.0);
   for (std::size_t i = out.size() - 512; i < out.size(); ++i) ASSERT_EQ(out[i], 0.0f);
 
   events.paramValue(r318::P_A_FAT, 1);  // while idle: no fade, applied in this block
   runMono(Signal(256, 0.0f));
-  EXPECT_EQ(p.rig->applied().fatA, 1);
-  EXPECT_EQ(p.rig->fadeDirection(), 0);
-  EXPECT_TRUE(p.idle);
+  EXPECT_EQ(p.audio.rig->applied().fatA, 1);
+  EXPECT_EQ(p.audio.rig->fadeDirection(), 0);
+  EXPECT_TRUE(p.shared.idle);
 
   Signal wake(256, 0.0f);
   wake[10] = 1e-5f;
   runMono(wake);
-  EXPECT_FALSE(p.idle);
+  EXPECT_FALSE(p.shared.idle);
 }
 
 TEST_F(Process, IdenticalStereoChannelsRunOneAmplifier) {
   ACTIVATE_OR_SKIP();
   const Signal a = sine(2048, 150, 0.5), b = sine(2048, 160, 0.5);
-  auto meter = [&](int c) { return p.rig->amp(c)->meters[r318::METER_INPUT]; };
+  auto meter = [&](int c) { return p.audio.rig->amp(c)->meters[r318::METER_INPUT]; };
 
   std::vector<Signal> out = run(a, &a);
   EXPECT_GT(meter(0), 0.0);
@@ -236,19 +236,19 @@ TEST_F(Process, IdenticalStereoChannelsRunOneAmplifier) {
   EXPECT_EQ(out[0], out[1]);
 
   out = run(a, &b);  // different: amp[1] joins, synchronised from amp[0]
-  EXPECT_FALSE(p.rig->mirroring());
+  EXPECT_FALSE(p.audio.rig->mirroring());
   EXPECT_GT(meter(1), 0.0);
   EXPECT_NE(out[0], out[1]);
 
   // Identical again: amp[1] keeps running until one whole block of both outputs agrees within 1e-7.
   Signal silence(256, 0.0f);
   run(silence, &silence);
-  EXPECT_FALSE(p.rig->mirroring());
+  EXPECT_FALSE(p.audio.rig->mirroring());
   Signal longer(48000 * 9 / 5, 0.0f);  // their tails die away below 1e-7 (before the idle state starts)
   run(longer, &longer);
-  EXPECT_TRUE(p.rig->mirroring());
-  EXPECT_FALSE(p.idle);
-  p.rig->amp(1)->meters[r318::METER_INPUT] = 0;
+  EXPECT_TRUE(p.audio.rig->mirroring());
+  EXPECT_FALSE(p.shared.idle);
+  p.audio.rig->amp(1)->meters[r318::METER_INPUT] = 0;
   out = run(a, &a);
   EXPECT_EQ(meter(1), 0.0);
   EXPECT_EQ(out[0], out[1]);
@@ -267,8 +267,8 @@ TEST_F(Process, DifferentStereoChannelsRunOnTheHostsThreadPool) {
   auto* ext = static_cast<const clap_plugin_thread_pool_t*>(inst.extension(CLAP_EXT_THREAD_POOL));
   ASSERT_NE(ext, nullptr);
   for (uint32_t task : {0u, 1u, 7u}) ext->exec(inst.plugin(), task);
-  EXPECT_EQ(p.rig->amp(0)->meters[r318::METER_INPUT], 0.0);
-  EXPECT_EQ(p.rig->amp(1)->meters[r318::METER_INPUT], 0.0);
+  EXPECT_EQ(p.audio.rig->amp(0)->meters[r318::METER_INPUT], 0.0);
+  EXPECT_EQ(p.audio.rig->amp(1)->meters[r318::METER_INPUT], 0.0);
 
   using Pool = r318host::Host::Options::Pool;
   const Signal left = sine(4096, 150, 0.5), right = sine(4096, 233, 0.3);
@@ -428,16 +428,16 @@ TEST_F(Process, TellsTheHostWhenItMaySleep) {
   while (statuses.size() < 400 && (statuses.empty() || statuses.back() != CLAP_PROCESS_SLEEP)) {
     statuses.push_back(block(0.0));
     if (statuses.back() == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET && !paused) {
-      const int64_t counted = p.rig->silentSamples();  // a host that takes the offer here makes no gap
+      const int64_t counted = p.audio.rig->silentSamples();  // a host that takes the offer here makes no gap
       std::this_thread::sleep_for(std::chrono::milliseconds(250));
       statuses.push_back(block(0.0));
-      ASSERT_EQ(p.rig->silentSamples(), counted + 512);
+      ASSERT_EQ(p.audio.rig->silentSamples(), counted + 512);
       paused = true;
     }
   }
   ASSERT_EQ(statuses.back(), CLAP_PROCESS_SLEEP);
   EXPECT_TRUE(paused);
-  EXPECT_TRUE(p.idle);
+  EXPECT_TRUE(p.shared.idle);
   const auto stage = [](clap_process_status s) {
     return s == CLAP_PROCESS_CONTINUE ? 0 : s == CLAP_PROCESS_CONTINUE_IF_NOT_QUIET ? 1 : 2;
   };
@@ -450,8 +450,8 @@ TEST_F(Process, TellsTheHostWhenItMaySleep) {
   // An event alone leaves it asleep with the change applied; input wakes it in the same block.
   events.paramValue(r318::P_CHANNEL, 1);
   EXPECT_EQ(block(0.0), CLAP_PROCESS_SLEEP);
-  EXPECT_EQ(p.rig->applied().channel, 1);
+  EXPECT_EQ(p.audio.rig->applied().channel, 1);
   EXPECT_EQ(block(1e-5), CLAP_PROCESS_CONTINUE);
-  EXPECT_FALSE(p.idle);
+  EXPECT_FALSE(p.shared.idle);
   EXPECT_EQ(out.constantMask(), 0u);
 }

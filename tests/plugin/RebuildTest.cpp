@@ -27,13 +27,13 @@ bool waitFor(Pred done, double seconds = 60) {
 class Rebuild : public InProcess {
  protected:
   bool nothingLeft() {
-    return !p.pendingPair.load() && !p.incomingPair && !p.retiredPairs.load() && !p.workerBusy;
+    return !p.rebuild.pendingPair.load() && !p.audio.incomingPair && !p.rebuild.retiredPairs.load() && !p.rebuild.workerBusy;
   }
 };
 
 TEST_F(Rebuild, TwoToFourTimesWhileAudioRuns) {
   ACTIVATE_OR_SKIP(48000, 256);
-  ASSERT_EQ(p.activeOversampling, 2);
+  ASSERT_EQ(p.shared.activeOversampling, 2);
   runMono(sine(1024, 120, 0.5));
 
   constexpr int BLOCK = 256;
@@ -46,14 +46,14 @@ TEST_F(Rebuild, TwoToFourTimesWhileAudioRuns) {
     const Signal in = sine(BLOCK * 1000, 187.5, 0.5);  // one period per block: loops without a jump
     const auto end = Clock::now() + std::chrono::seconds(60);
     for (std::size_t b = 0; !done && Clock::now() < end; ++b) {
-      const int before = p.activeOversampling;
-      const bool waiting = p.incomingPair != nullptr;
+      const int before = p.shared.activeOversampling;
+      const bool waiting = p.audio.incomingPair != nullptr;
       const std::size_t at = (b % 1000) * BLOCK;
       const Signal o = runMono(Signal(in.begin() + at, in.begin() + at + BLOCK), BLOCK);
       out.insert(out.end(), o.begin(), o.end());
-      if (p.activeOversampling != before) swapBlocks.push_back(b);
-      if (!waiting && p.incomingPair) fadeStarts.push_back(b);
-      if (p.activeOversampling == 4 && p.rig->fadeDirection() == 0) done = true;
+      if (p.shared.activeOversampling != before) swapBlocks.push_back(b);
+      if (!waiting && p.audio.incomingPair) fadeStarts.push_back(b);
+      if (p.shared.activeOversampling == 4 && p.audio.rig->fadeDirection() == 0) done = true;
       std::this_thread::sleep_for(std::chrono::microseconds(2500));
     }
     done = true;
@@ -65,7 +65,7 @@ TEST_F(Rebuild, TwoToFourTimesWhileAudioRuns) {
   audio.join();
   inst.pumpMainThread();  // frees the retired pair
 
-  ASSERT_EQ(p.activeOversampling, 4);
+  ASSERT_EQ(p.shared.activeOversampling, 4);
   ASSERT_EQ(swapBlocks.size(), 1u);
   EXPECT_EQ(inst.latency->get(inst.plugin()), 31u);
   EXPECT_TRUE(nothingLeft());
@@ -92,15 +92,15 @@ TEST_F(Rebuild, ChangeOfMindBeforeTheBuildEndsNeedsNoRebuild) {
   ACTIVATE_OR_SKIP(44100, 256);
   inst.setByFlush(r318::P_OVERSAMPLING, 2);
   ASSERT_TRUE(inst.pumpMainThread());
-  EXPECT_TRUE(p.workerBusy);
+  EXPECT_TRUE(p.rebuild.workerBusy);
   inst.setByFlush(r318::P_OVERSAMPLING, 1);  // back to 2x while the 4x build runs
-  ASSERT_TRUE(waitFor([&] { return p.pendingPair.load() != nullptr || !p.workerBusy; }));
+  ASSERT_TRUE(waitFor([&] { return p.rebuild.pendingPair.load() != nullptr || !p.rebuild.workerBusy; }));
 
   const Signal out = runMono(sine(512, 200, 0.5), 256);  // the stale pair is discarded on arrival
-  EXPECT_EQ(p.rig->fadeDirection(), 0);
+  EXPECT_EQ(p.audio.rig->fadeDirection(), 0);
   for (float x : out) ASSERT_NE(x, 0.0f);
   EXPECT_TRUE(inst.pumpMainThread());
-  EXPECT_EQ(p.activeOversampling, 2);
+  EXPECT_EQ(p.shared.activeOversampling, 2);
   EXPECT_TRUE(nothingLeft());
 }
 
@@ -108,22 +108,22 @@ TEST_F(Rebuild, DeactivationDuringABuildWaitsAndLeavesNothing) {
   ACTIVATE_OR_SKIP(32000, 256);
   inst.setByFlush(r318::P_OVERSAMPLING, 2);
   ASSERT_TRUE(inst.pumpMainThread());
-  ASSERT_TRUE(p.workerBusy);
+  ASSERT_TRUE(p.rebuild.workerBusy);
   inst.deactivate();
-  EXPECT_FALSE(p.worker.joinable());
+  EXPECT_FALSE(p.rebuild.worker.joinable());
   EXPECT_TRUE(nothingLeft());
-  EXPECT_FALSE(p.rig->ready());
-  EXPECT_FALSE(p.rebuildAbort);
+  EXPECT_FALSE(p.audio.rig->ready());
+  EXPECT_FALSE(p.rebuild.rebuildAbort);
 }
 
 TEST_F(Rebuild, InactiveChangeStartsNothingAndActivationUsesTheNewFactor) {
   inst.setByFlush(r318::P_OVERSAMPLING, 2);
   p.setValue(r318::P_OVERSAMPLING, 0);  // the editor path calls on_main_thread at once
   inst.pumpMainThread();
-  EXPECT_FALSE(p.workerBusy);
-  EXPECT_FALSE(p.worker.joinable());
+  EXPECT_FALSE(p.rebuild.workerBusy);
+  EXPECT_FALSE(p.rebuild.worker.joinable());
   ACTIVATE_OR_SKIP(48000, 256);
-  EXPECT_EQ(p.activeOversampling, 1);
+  EXPECT_EQ(p.shared.activeOversampling, 1);
 }
 
 // A change that comes with the first block after activation is taken at once, from the amplifiers that stand by
@@ -132,19 +132,19 @@ TEST_F(Rebuild, InactiveChangeStartsNothingAndActivationUsesTheNewFactor) {
 // amplifier ends up at the factor the control shows, so the editor's "switching ..." ends.
 TEST_F(Rebuild, ChangeWithAResettingIdleOrBusyBlockIsTaken) {
   ACTIVATE_OR_SKIP(48000, 256);
-  ASSERT_EQ(p.activeOversampling, 2);
+  ASSERT_EQ(p.shared.activeOversampling, 2);
   const Signal sound = sine(256, 187.5, 0.5), silence(256, 0.0f);
   // Blocks of `in` with the main thread served between them, until the amplifier runs at `factor` (60 s at most).
   auto settlesAt = [&](int factor, const Signal& in) {
     return waitFor([&] {
       runMono(in);
       inst.pumpMainThread();
-      return p.activeOversampling == factor && !p.workerBusy && !p.incomingPair;
+      return p.shared.activeOversampling == factor && !p.rebuild.workerBusy && !p.audio.incomingPair;
     });
   };
   events.paramValue(r318::P_OVERSAMPLING, 2);
   runMono(sound);
-  EXPECT_EQ(p.activeOversampling, 4) << "with the first block after activation";
+  EXPECT_EQ(p.shared.activeOversampling, 4) << "with the first block after activation";
   EXPECT_TRUE(inst.pumpMainThread());  // frees the amplifiers that stood by
   EXPECT_TRUE(nothingLeft());
 
@@ -153,17 +153,17 @@ TEST_F(Rebuild, ChangeWithAResettingIdleOrBusyBlockIsTaken) {
   EXPECT_TRUE(settlesAt(1, sound)) << "with the first block after a reset";
 
   runMono(Signal(48000 * 5 / 2, 0.0f));
-  ASSERT_TRUE(p.idle);
+  ASSERT_TRUE(p.shared.idle);
   const int processRequests = inst.host().processRequests;
   events.paramValue(r318::P_OVERSAMPLING, 2);
   EXPECT_TRUE(settlesAt(4, silence)) << "while idle";
-  EXPECT_TRUE(p.idle);
+  EXPECT_TRUE(p.shared.idle);
   EXPECT_GT(inst.host().processRequests, processRequests) << "a sleeping instance asks to take the new amplifier";
 
   events.paramValue(r318::P_OVERSAMPLING, 1);
   runMono(sound);
   ASSERT_TRUE(inst.pumpMainThread());
-  ASSERT_TRUE(p.workerBusy);
+  ASSERT_TRUE(p.rebuild.workerBusy);
   events.paramValue(r318::P_OVERSAMPLING, 0);
   EXPECT_TRUE(settlesAt(1, sound)) << "while a build for 2x runs";
   EXPECT_EQ(inst.value(r318::P_OVERSAMPLING), 0.0);
