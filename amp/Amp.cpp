@@ -76,7 +76,7 @@ double Amp::inputVolts(float sample) const noexcept {
     return std::clamp(sample * inputGain, -INPUT_LIMIT, INPUT_LIMIT);
 }
 
-// Every continuous control moves 1 − g of the way to its target (15 ms time constant); a rebuild only when
+// Every continuous control moves 1 − g of the way to its target (15 ms time constant); the circuit follows when
 // something moved.
 void Amp::glideStep() {
     double const g = std::exp(-GLIDE_PERIOD / (GLIDE_TIME * rate));
@@ -90,7 +90,7 @@ void Amp::glideStep() {
         current = std::fabs(d) > GLIDE_SNAP ? current + d * (1 - g) : target;
         moved = true;
     }
-    if (moved) core.apply(next);
+    if (moved) core.glide(next);
 }
 
 // The guard tells a numerical blow-up from loud music. The circuit's output, the power stage's input, is driven

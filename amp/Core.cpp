@@ -62,9 +62,32 @@ void Core::apply(Setting const& s) {
   runner.fn = engine == dk::Engine::fast ? devFnFast : devFn;
   runner.quiet = devQuiet;
   runner.engine = engine;
-  runner.set(engine == dk::Engine::fast ? stageCompiler.compile(net, built.stages, rate) : compiler.compile(net, rate));
+  runner.set(engine == dk::Engine::fast ? stageCompiler.compile(net, built.stages, rate, built.knobRes)
+                                         : compiler.compile(net, rate));
   runner.maxStep = MAX_NEWTON_STEP;
   repointDevices();
+}
+
+namespace {
+
+bool sameSwitches(Setting const& a, Setting const& b) {
+  return a.fatA == b.fatA && a.brightA == b.brightA && a.fatB == b.fatB && a.brightB == b.brightB &&
+         a.channelB == b.channelB && a.inputLow == b.inputLow && a.taper == b.taper && a.tankLinear == b.tankLinear;
+}
+
+}  // namespace
+
+void Core::glide(Setting const& s) {
+  if (engine != dk::Engine::fast || !sameSwitches(s, setting)) {
+    apply(s);
+    return;
+  }
+  double ohms[KNOB_RESISTORS];
+  knobResistances(parts, s, ohms);
+  if (!stageCompiler.retune(runner.sys, ohms)) return;  // values the circuit cannot take: the knobs stay
+  for (int k = 0; k < KNOB_RESISTORS; ++k) net.res[static_cast<std::size_t>(built.knobRes[k])].v = ohms[k];
+  if (tank.nonlinear && s.tankDrive != setting.tankDrive) tank.setStrength(s.tankDrive);
+  setting = s;
 }
 
 void Core::designTank() {
