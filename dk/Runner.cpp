@@ -238,10 +238,15 @@ void Runner::buildJ(std::int32_t const* P, int m, Blk const* B, int nb, double* 
     }
 }
 
-double Runner::solveGroup(int g) noexcept
+double Runner::solveGroup(int g) noexcept { return solveGroup(g, {maxNewton, maxStep, robust}); }
+
+double Runner::solveGroup(int g, Limits const& limits) noexcept
 {
     std::vector<std::int32_t> const& Pv = groupPorts[std::size_t(g)];
     int const m = int(Pv.size());
+    int const maxNewton = limits.maxNewton;
+    double const maxStep = limits.maxStep;
+    bool const robust = limits.damped;
     if (maxNewton <= 0 || m == 0)
         return 0.0;
     std::int32_t const* P = Pv.data();
@@ -385,33 +390,33 @@ void Runner::fallBack() noexcept
 {
     int const sweeps = std::max(maxSweeps, 0);
     int const globals = std::max(maxGlobal, 0);
-    robust = robustGlobal;
+    std::copy(vPrev.begin(), vPrev.end(), v.begin());
+    evalAll();
+    if (sweepStages()) {
+        lastIterations = sweeps;
+        return;
+    }
     for (int t = 0; t < globals; ++t)
-        if (solveGroup(stageGroups) < tol) {
-            robust = false;
+        if (solveGroup(stageGroups, {maxNewton, maxStep, robustGlobal}) < tol) {
             lastIterations = sweeps + t;
             return;
         }
-    robust = false;
+    int const calls = dampedRescue(rescue);
+    lastIterations = sweeps + globals + std::abs(calls);
+    if (calls < 0)
+        ++failures;
+}
+
+// Damped Newton over all ports from the previous sample's solution, at most r.calls solves of r.maxNewton
+// iterations each. The calls made, negative when none ended within tol.
+int Runner::dampedRescue(Rescue const& r) noexcept
+{
     std::copy(vPrev.begin(), vPrev.end(), v.begin());
     evalAll();
-    int const keepNewton = maxNewton;
-    double const keepStep = maxStep;
-    robust = true;
-    maxNewton = 60;
-    maxStep = 10.0;
-    int calls = 0;
-    bool ok = false;
-    while (calls < 4 && !ok) {
-        ++calls;
-        ok = solveGroup(stageGroups) < tol;
-    }
-    robust = false;
-    maxNewton = keepNewton;
-    maxStep = keepStep;
-    lastIterations = sweeps + globals + calls;
-    if (!ok)
-        ++failures;
+    for (int calls = 1; calls <= r.calls; ++calls)
+        if (solveGroup(stageGroups, {r.maxNewton, r.maxStep, true}) < tol)
+            return calls;
+    return -r.calls;
 }
 
 void Runner::step(double const* in, double* out) noexcept

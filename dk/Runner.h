@@ -67,6 +67,21 @@ struct Runner {
     std::vector<std::vector<Blk>> blocks;
     std::vector<std::int32_t> intDevs;
 
+    // Limits of one Newton solve.
+    struct Limits {
+        std::int32_t maxNewton = 12;
+        double maxStep = 30.0;
+        bool damped = false;   // each step halved until the residual drops (line search)
+    };
+    // The damped rescue after the stage and global solves failed: from the previous sample's solution, at most
+    // `calls` damped solves over all ports.
+    struct Rescue {
+        std::int32_t maxNewton = 60;
+        double maxStep = 10.0;
+        std::int32_t calls = 4;
+    };
+    Rescue rescue;
+
     // Installs s; devs, fn and groupOf must be set. Keeps x (and v, i) when nx (and np) are unchanged.
     // A device whose ports lie outside s takes no part and adds 1 to failures.
     void set(Sys const& s);
@@ -75,8 +90,10 @@ struct Runner {
     void step(double const* in, double* out) noexcept;
     // The reactive branch voltage of state s in the last sample (for inspection: a winding group's allocates).
     double branchVoltage(int s) const;
-    // Newton solve of group g; returns the largest residual magnitude found on entry.
+    // Newton solve of group g; returns the largest residual magnitude found on entry. Without limits, those of
+    // the stage sweeps (maxNewton, maxStep, robust).
     double solveGroup(int g) noexcept;
+    double solveGroup(int g, Limits const& limits) noexcept;
     // Group g's Newton matrix J = I - Hpi G, row-major m x m.
     void buildA(int g, double* A) const noexcept;
 
@@ -99,6 +116,7 @@ struct Runner {
     void dampedStep(int g, int m, std::int32_t const* P, double scale, double e) noexcept;
     bool sweepStages() noexcept;
     void fallBack() noexcept;
+    int dampedRescue(Rescue const& r) noexcept;
     void statePart(double const* in) noexcept;             // p from x and the inputs
     void products(double const* in, double* out) noexcept; // vx and the outputs once i is solved
     void integrate() noexcept;

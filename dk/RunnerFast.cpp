@@ -68,7 +68,7 @@ Runner::Solved Runner::newtonSized(int mRun, std::int32_t const* P, Blk const* B
         double dmax = 0.0;
         for (int j = 0; j < m; ++j)
             dmax = std::max(dmax, std::fabs(d[j]));
-        double const scale = dmax > maxStep ? maxStep / dmax : 1.0;
+        double const scale = dmax > maxStep ? maxStep / dmax : 1.0;   // the stage sweeps' limits
         for (int j = 0; j < m; ++j)
             v[P[j]] += scale * d[j];
         updateCurrentsOf(P, m, D, nd);
