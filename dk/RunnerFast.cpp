@@ -201,10 +201,10 @@ bool Runner::sweepFast() noexcept
                 std::fill_n(qs.unsolved.begin(), qs.busyCount, 1);
                 left = qs.busyCount;
             }
-            if (solved != Solved::unsettled) {
-                qs.unsolved[std::size_t(b)] = 0;
-                --left;
-            }
+            if (solved == Solved::unsettled)   // diverged or out of iterations: more sweeps from here rarely help
+                return false;
+            qs.unsolved[std::size_t(b)] = 0;
+            --left;
         }
         if (left > 0)
             continue;
