@@ -125,11 +125,15 @@ double Amp::guard(double y) {
     return 0.0;
 }
 
-// Back to the settled operating point with the current controls; every filter starts from silence.
+// Back to the settled operating point with the current controls; every filter starts from silence. The circuit
+// stays as it is compiled and takes the settled state, which allocates nothing; only a circuit whose sizes differ
+// from the settled one's is copied from it and rebuilt.
 void Amp::recover() {
-    Setting const current = core.setting;
-    core = settled;
-    core.apply(current);
+    if (!core.restoreState(settled)) {
+        Setting const current = core.setting;
+        core = settled;
+        core.apply(current);
+    }
     resampler.clear();
     power.clear();
     speaker.clear();

@@ -90,6 +90,34 @@ void Core::glide(Setting const& s) {
   setting = s;
 }
 
+bool Core::restoreState(Core const& from) noexcept {
+  dk::Runner& r = runner;
+  dk::Runner const& f = from.runner;
+  if (r.x.size() != f.x.size() || r.v.size() != f.v.size() || r.i.size() != f.i.size() ||
+      r.devs.size() != f.devs.size() || rate != from.rate || tank.fast != from.tank.fast ||
+      tank.springs.size() != from.tank.springs.size())
+    return false;
+  std::copy(f.x.begin(), f.x.end(), r.x.begin());
+  std::copy(f.x.begin(), f.x.end(), r.xOther.begin());
+  std::fill(r.vx.begin(), r.vx.end(), 0.0);
+  std::copy(f.v.begin(), f.v.end(), r.v.begin());
+  std::copy(f.v.begin(), f.v.end(), r.vPrev.begin());
+  std::copy(f.i.begin(), f.i.end(), r.i.begin());
+  for (std::size_t k = 0; k < r.devs.size(); ++k) {
+    r.devs[k].integral = f.devs[k].integral;
+    r.devs[k].vLast = f.devs[k].vLast;
+    r.devs[k].clip = f.devs[k].clip;
+  }
+  std::fill(r.quietSet.quiet.begin(), r.quietSet.quiet.end(), 0);  // every device evaluated on the next sample
+  r.quietSet.listed = false;
+  std::fill(r.luValid.begin(), r.luValid.end(), 0);
+  tank = from.tank;
+  tank.nonlinear = !setting.tankLinear;
+  if (tank.nonlinear) tank.setStrength(setting.tankDrive);
+  drainRef = from.drainRef;
+  return true;
+}
+
 void Core::designTank() {
   // The reference engine keeps the tank's every-sample cascade, so that benchmarks compare against it.
   tank.design(rate, springrev::Params::fromSlots(&parts.p[P_TANK_FIRST]), engine == dk::Engine::fast);

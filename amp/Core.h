@@ -44,6 +44,11 @@ struct Core {
   // resistors' new values in place and allocates nothing [audio-thread]. The reference engine, and a setting
   // whose switches differ, rebuild as apply does.
   void glide(Setting const& setting);
+  // The state of `from` (the same circuit settled, possibly with other knobs or switches) in this core's circuit:
+  // capacitor and winding histories, port voltages and currents, the tank. After a numerical blow-up, the settled
+  // operating point without a copy or a rebuild. Allocates nothing; false (nothing changed) when the two
+  // circuits' sizes differ.
+  bool restoreState(Core const& from) noexcept;
   // Runs `seconds` of silence, then one more sample that sets drainRef. abort may be null.
   void settle(double seconds, std::atomic<bool> const* abort);
 

@@ -51,3 +51,25 @@ TEST(AmpAllocation, GlidingKnobsAllocateNothing) {
         }
     }
 }
+
+// A blow-up on either channel, knobs and switches away from the settled amplifier's: the recovery takes the settled
+// state into the running circuit, without a copy or a rebuild.
+TEST(AmpAllocation, RecoveringAllocatesNothing) {
+    std::unique_ptr<r318::Amp> amp = r318::newAmp(48000, 2, nullptr);
+    for (bool channelB : {false, true}) {
+        amp->setting.channelB = channelB;
+        amp->setting.gainB = amp->setting.volumeA = 0.8;
+        amp->core.apply(amp->setting);
+        std::vector<float> block(256, 0.1f);
+        amp->process(block.data(), 256);
+        amp->recoverHold = 0;
+        long const before = allocations.load();
+        amp->core.runner.x[0] = NAN;
+        amp->process(block.data(), 256);
+        EXPECT_EQ(allocations.load(), before) << (channelB ? "channel B" : "channel A");
+        EXPECT_GT(amp->recoverHold, 0);
+        EXPECT_TRUE(amp->core.setting.channelB == channelB && amp->core.setting.gainB == 0.8);
+        for (int b = 0; b < 4; ++b) amp->process(block.data(), 256);
+        for (float v : block) ASSERT_TRUE(std::isfinite(v));
+    }
+}
