@@ -64,7 +64,7 @@ void Core::apply(Setting const& s) {
   runner.engine = engine;
   runner.set(engine == dk::Engine::fast ? stageCompiler.compile(net, built.stages, rate, built.knobRes)
                                          : compiler.compile(net, rate));
-  runner.maxStep = MAX_NEWTON_STEP;
+  runner.settings.maxStep = MAX_NEWTON_STEP;
   repointDevices();
 }
 

@@ -17,12 +17,11 @@ void Runner::set(Sys const& s)
     sys = s;
     if (!keepX)
         x.assign(std::size_t(s.nx), 0.0);
-    if (allowDense) {
-        sys.csrP.fin(sys.csrP.cols, true);
-        sys.csrPI.fin(sys.csrPI.cols, true);
-        sys.csrX.fin(sys.csrX.cols, true);
-        sys.csrY.fin(sys.csrY.cols, true);
-    }
+    // Rows that are mostly full are kept dense as well.
+    sys.csrP.fin(sys.csrP.cols, true);
+    sys.csrPI.fin(sys.csrPI.cols, true);
+    sys.csrX.fin(sys.csrX.cols, true);
+    sys.csrY.fin(sys.csrY.cols, true);
     std::size_t const np = std::size_t(s.np);
     std::size_t const nx = std::size_t(s.nx);
     if (v.size() != np) {
@@ -238,7 +237,7 @@ void Runner::buildJ(std::int32_t const* P, int m, Blk const* B, int nb, double* 
     }
 }
 
-double Runner::solveGroup(int g) noexcept { return solveGroup(g, {maxNewton, maxStep, robust}); }
+double Runner::solveGroup(int g) noexcept { return solveGroup(g, {settings.maxNewton, settings.maxStep, false}); }
 
 double Runner::solveGroup(int g, Limits const& limits) noexcept
 {
@@ -250,7 +249,7 @@ double Runner::solveGroup(int g, Limits const& limits) noexcept
     if (maxNewton <= 0 || m == 0)
         return 0.0;
     std::int32_t const* P = Pv.data();
-    bool const luMode = !robust && (luAlways || (luPerSample && m >= luMinSize));
+    bool const luMode = !robust && (settings.luAlways || (settings.luPerSample && m >= settings.luMinSize));
     double e0 = 0.0;
     double ePrev = 0.0;
     bool builtLast = false;
@@ -264,15 +263,15 @@ double Runner::solveGroup(int g, Limits const& limits) noexcept
                 luValid[g] = 0;
             return e;
         }
-        if (e < tol) {
-            if (e > tolLinear)
+        if (e < settings.tol) {
+            if (e > TOL_LINEAR)
                 finishWithin(g, m, P);
             return e0;
         }
         for (int j = 0; j < m; ++j)
             d[j] = -resid[j];
         if (luMode) {
-            if (k > 0 && !builtLast && e > luRefresh * ePrev)
+            if (k > 0 && !builtLast && e > LU_REFRESH * ePrev)
                 luValid[g] = 0;
             ePrev = e;
             double* f = lu[g].data();
@@ -371,11 +370,11 @@ void Runner::dampedStep(int g, int m, std::int32_t const* P, double scale, doubl
 // Phase 1: sweeps over the stage groups. True when one sweep found every group within tol on entry.
 bool Runner::sweepStages() noexcept
 {
-    int const sweeps = std::max(maxSweeps, 0);
+    int const sweeps = std::max(settings.maxSweeps, 0);
     for (int s = 0; s < sweeps; ++s) {
         bool converged = true;
         for (int g = 0; g < stageGroups; ++g)
-            if (!(solveGroup(g) < tol))
+            if (!(solveGroup(g) < settings.tol))
                 converged = false;
         if (converged) {
             lastIterations = s;
@@ -388,8 +387,8 @@ bool Runner::sweepStages() noexcept
 // Phase 2, then the damped rescue from the previous sample's solution.
 void Runner::fallBack() noexcept
 {
-    int const sweeps = std::max(maxSweeps, 0);
-    int const globals = std::max(maxGlobal, 0);
+    int const sweeps = std::max(settings.maxSweeps, 0);
+    int const globals = std::max(settings.maxGlobal, 0);
     std::copy(vPrev.begin(), vPrev.end(), v.begin());
     evalAll();
     if (sweepStages()) {
@@ -397,11 +396,11 @@ void Runner::fallBack() noexcept
         return;
     }
     for (int t = 0; t < globals; ++t)
-        if (solveGroup(stageGroups, {maxNewton, maxStep, robustGlobal}) < tol) {
+        if (solveGroup(stageGroups, {settings.maxNewton, settings.maxStep, settings.robustGlobal}) < settings.tol) {
             lastIterations = sweeps + t;
             return;
         }
-    int const calls = dampedRescue(rescue);
+    int const calls = dampedRescue(settings.rescue);
     lastIterations = sweeps + globals + std::abs(calls);
     if (calls < 0)
         ++failures;
@@ -414,7 +413,7 @@ int Runner::dampedRescue(Rescue const& r) noexcept
     std::copy(vPrev.begin(), vPrev.end(), v.begin());
     evalAll();
     for (int calls = 1; calls <= r.calls; ++calls)
-        if (solveGroup(stageGroups, {r.maxNewton, r.maxStep, true}) < tol)
+        if (solveGroup(stageGroups, {r.maxNewton, r.maxStep, true}) < settings.tol)
             return calls;
     return -r.calls;
 }
@@ -432,7 +431,7 @@ void Runner::step(double const* in, double* out) noexcept
         stepFast(in, out);
         return;
     }
-    if (luPerSample)
+    if (settings.luPerSample)
         std::fill(luValid.begin(), luValid.end(), 0);
 
     statePart(in);

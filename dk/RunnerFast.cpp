@@ -56,8 +56,8 @@ Runner::Solved Runner::newtonSized(int mRun, std::int32_t const* P, Blk const* B
             ++failures;
             return Solved::unsettled;
         }
-        if (e < tol) {
-            if (e > tolLinear)
+        if (e < settings.tol) {
+            if (e > TOL_LINEAR)
                 finishFast<M>(k > 0 && M > 0, m, P, B, nd);
             return k == 0 ? Solved::untouched : Solved::settled;
         }
@@ -68,13 +68,13 @@ Runner::Solved Runner::newtonSized(int mRun, std::int32_t const* P, Blk const* B
         double dmax = 0.0;
         for (int j = 0; j < m; ++j)
             dmax = std::max(dmax, std::fabs(d[j]));
-        double const scale = dmax > maxStep ? maxStep / dmax : 1.0;   // the stage sweeps' limits
+        double const scale = dmax > settings.maxStep ? settings.maxStep / dmax : 1.0;
         for (int j = 0; j < m; ++j)
             v[P[j]] += scale * d[j];
         updateCurrentsOf(P, m, D, nd);
         ++k;
         ++iterations;
-        if (k >= maxNewton)
+        if (k >= settings.maxNewton)
             return Solved::unsettled;
     }
 }
@@ -146,7 +146,7 @@ Runner::Solved Runner::solveGroupFast(int g) noexcept
     QuietSet const& qs = quietSet;
     std::int32_t const p0 = qs.portsFrom[std::size_t(g)], d0 = qs.devsFrom[std::size_t(g)];
     int const m = qs.portsFrom[std::size_t(g) + 1] - p0;
-    if (maxNewton <= 0)
+    if (settings.maxNewton <= 0)
         return Solved::untouched;
     int const nd = qs.devsFrom[std::size_t(g) + 1] - d0;
     return newton(m, qs.activePorts.data() + p0, qs.activeBlocks.data() + d0, qs.activeDevs.data() + d0, nd);
@@ -191,7 +191,7 @@ bool Runner::sweepFast() noexcept
     QuietSet& qs = quietSet;
     std::fill_n(qs.unsolved.begin(), qs.busyCount, 1);
     int left = qs.busyCount;
-    int const sweeps = std::max(maxSweeps, 0);
+    int const sweeps = std::max(settings.maxSweeps, 0);
     for (int s = 0; s < sweeps; ++s) {
         for (int b = 0; b < qs.busyCount; ++b) {
             if (!qs.unsolved[std::size_t(b)])

@@ -27,7 +27,7 @@ struct Trace {
 Trace drive(Core& c, double volts, double hz, double seconds) {
   Trace r;
   int const n = int(seconds * c.rate);
-  int const rescueAbove = c.runner.maxSweeps + c.runner.maxGlobal;
+  int const rescueAbove = c.runner.settings.maxSweeps + c.runner.settings.maxGlobal;
   double o[CIRCUIT_OUTPUTS];
   for (int k = 0; k < n; ++k) {
     c.step(volts * std::sin(2 * M_PI * hz * k / c.rate), o);
@@ -54,7 +54,7 @@ TEST(Core, InitPresetsTheSelfBiasPoint) {
   EXPECT_NEAR(c.runner.v[j], -1.0, 1e-12);     // vgs
   EXPECT_NEAR(c.runner.v[j + 1], 7.84, 1e-12); // vds
   EXPECT_EQ(c.runner.vPrev, c.runner.v);
-  EXPECT_EQ(c.runner.maxStep, 8.0);
+  EXPECT_EQ(c.runner.settings.maxStep, 8.0);
   EXPECT_EQ(c.tank.tankOut, 0.0);
   EXPECT_TRUE(c.tank.nonlinear);
   expectDevicesOwnedBy(c);
