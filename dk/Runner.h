@@ -48,6 +48,20 @@ struct Runner {
         bool robustGlobal = false;     // damped global solves
     };
     Settings settings;
+    // Buffers of one sample, sized by set so that step never allocates; nothing in them outlives a sample.
+    struct Scratch {
+        std::vector<double> J;        // group Newton matrix (np^2)
+        std::vector<double> d;        // Newton step
+        std::vector<double> resid;    // residual
+        std::vector<double> iOld;     // currents before a Newton step
+        std::vector<double> vOld;     // port voltages before a damped step
+        std::vector<double> z;        // [x; u; i]
+        std::vector<double> piTmp;    // csrPI * i
+        std::vector<double> devJac;   // a device's Jacobian as its function gives it
+        std::vector<double> winding;  // a winding group's update
+        Coupled::Scratch coupled;     // products of a system compiled in parts
+    };
+    Scratch scratch;
     static constexpr double TOL_LINEAR = 1e-10;   // volts, a tenth of a nanovolt, far below any resistor's noise
     static constexpr double LU_REFRESH = 0.25;
     Sys sys;
@@ -59,13 +73,8 @@ struct Runner {
     std::vector<double> xOther;  // compiled in parts: the other history buffer, the states before the last sample
     std::vector<double> p;       // csrP * [x; u] (np)
     std::vector<double> jac;     // device Jacobian rows, port q's row at JAC_STRIDE q (JAC_STRIDE np)
-    std::vector<double> J;       // group Newton matrix (np^2, scratch)
-    std::vector<double> d;       // Newton step (scratch)
-    std::vector<double> resid;   // residual (scratch)
     std::vector<double> pred;    // p + Hpi * i, kept current whenever currents change
-    std::vector<double> iOld;    // currents before a Newton step (scratch)
     std::vector<double> vPrev;   // port voltages of the previous sample
-    std::vector<double> vOld;    // port voltages before a damped step (scratch)
     std::vector<Dev> devs;
     DevFn fn = nullptr;
     std::int32_t iterations = 0;
@@ -81,8 +90,6 @@ struct Runner {
     std::vector<std::int32_t> groupOf;
     std::vector<std::int32_t> probeCaps;
     std::vector<double> probeI;
-    std::vector<double> z;       // [x; u; i]
-    std::vector<double> piTmp;   // csrPI * i (scratch)
     std::vector<std::vector<Blk>> blocks;
     std::vector<std::int32_t> intDevs;
 
@@ -102,12 +109,8 @@ struct Runner {
     // Group g's Newton matrix J = I - Hpi G, row-major m x m.
     void buildA(int g, double* A) const noexcept;
 
-    // Scratch sized by set so that step never allocates (device Jacobian buffer, winding update).
-    std::vector<double> devJac;
-    std::vector<double> wScratch;
     int stageGroups = 0;   // G; group G is the global group
     std::vector<std::int32_t> liveDevs;   // devices whose ports lie inside the installed system
-    Coupled::Scratch coupledScratch;      // products of a system compiled in parts
 
     // Fast engine (engine == fast): step() runs stepFast, which keeps quiet devices out of the Newton solves.
     Engine engine = Engine::reference;

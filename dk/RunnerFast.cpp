@@ -51,7 +51,7 @@ Runner::Solved Runner::newtonSized(int mRun, std::int32_t const* P, Blk const* B
 {
     int const m = M > 0 ? M : mRun;
     for (int k = 0;; ) {
-        double const e = newtonResidual(m, P, v.data(), pred.data(), resid.data());
+        double const e = newtonResidual(m, P, v.data(), pred.data(), scratch.resid.data());
         if (!(e < NEWTON_DIVERGED)) {
             ++failures;
             return Solved::unsettled;
@@ -67,10 +67,10 @@ Runner::Solved Runner::newtonSized(int mRun, std::int32_t const* P, Blk const* B
         }
         double dmax = 0.0;
         for (int j = 0; j < m; ++j)
-            dmax = std::max(dmax, std::fabs(d[j]));
+            dmax = std::max(dmax, std::fabs(scratch.d[j]));
         double const scale = dmax > settings.maxStep ? settings.maxStep / dmax : 1.0;
         for (int j = 0; j < m; ++j)
-            v[P[j]] += scale * d[j];
+            v[P[j]] += scale * scratch.d[j];
         updateCurrentsOf(P, m, D, nd);
         ++k;
         ++iterations;
@@ -94,13 +94,13 @@ template <int M>
 bool Runner::newtonStep(bool build, int m, std::int32_t const* P, Blk const* B, int nd) noexcept
 {
     for (int j = 0; j < m; ++j)
-        d[j] = -resid[j];
+        scratch.d[j] = -scratch.resid[j];
     if (build)
-        buildJ(P, m, B, nd, J.data());
+        buildJ(P, m, B, nd, scratch.J.data());
     if constexpr (M > 0)
-        return adjugate<M>(J.data(), d.data());
+        return adjugate<M>(scratch.J.data(), scratch.d.data());
     else
-        return adjugateSolve(m, J.data(), d.data());
+        return adjugateSolve(m, scratch.J.data(), scratch.d.data());
 }
 
 // The devices that are not quiet, group by group, and the quiet ones; made again only when a device changes sides.
