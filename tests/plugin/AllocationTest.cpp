@@ -82,16 +82,14 @@ TEST_F(Allocation, NoneWhenTheHostsThreadPoolRunsTheChannels) {
   EXPECT_EQ(total(counts, 1, BLOCKS, true), 0);
 }
 
-TEST_F(Allocation, OnlyWhileAContinuousControlGlides) {
-  // "A: Volume" automated every 0.5 s during the first 5 s, then left alone.
+TEST_F(Allocation, NoneWhileAContinuousControlGlides) {
+  // "A: Volume" automated every 0.5 s during the first 5 s, then left alone: the glides move the circuit in place.
   const int lastChange = 5 * RATE / BLOCK;
   const auto counts = run(
       [&](int b, r318host::InputEvents& e) {
         if (b > 0 && b <= lastChange && b % 94 == 0) e.paramValue(0, 2 + (b / 94) % 6);
       },
       [](int) { return false; });
-  EXPECT_GT(total(counts, 1, lastChange + 40), 0);  // the glide rebuilds the circuit
-  const int settled = lastChange + RATE / BLOCK;     // one second later the glide has ended
-  EXPECT_EQ(total(counts, settled, BLOCKS), 0);
-  EXPECT_EQ(total(counts, settled, BLOCKS, true), 0);
+  EXPECT_EQ(total(counts, 1, BLOCKS), 0);
+  EXPECT_EQ(total(counts, 1, BLOCKS, true), 0);
 }
