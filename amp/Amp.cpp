@@ -72,7 +72,7 @@ double Amp::inputVolts(float sample) const noexcept {
     return std::clamp(sample * inputGain, -INPUT_LIMIT, INPUT_LIMIT);
 }
 
-// Every continuous control moves 1 − g of the way to its target (15 ms time constant); a rebuild only when
+// Every continuous control moves 1 − g of the way to its target (15 ms time constant); the circuit follows when
 // something moved.
 void Amp::glideStep() {
     double const g = std::exp(-GLIDE_PERIOD / (GLIDE_TIME * rate));
@@ -86,7 +86,7 @@ void Amp::glideStep() {
         current = std::fabs(d) > GLIDE_SNAP ? current + d * (1 - g) : target;
         moved = true;
     }
-    if (moved) core.apply(next);
+    if (moved) core.glide(next);
 }
 
 // The guard tells a numerical blow-up from loud music. The circuit's output, the power stage's input, is driven
@@ -121,11 +121,15 @@ double Amp::guard(double y) {
     return 0.0;
 }
 
-// Back to the settled operating point with the current controls; every filter starts from silence.
+// Back to the settled operating point with the current controls; every filter starts from silence. The circuit
+// stays as it is compiled and takes the settled state, which allocates nothing; only a circuit whose sizes differ
+// from the settled one's is copied from it and rebuilt.
 void Amp::recover() {
-    Setting const current = core.setting;
-    core = settled;
-    core.apply(current);
+    if (!core.restoreState(settled)) {
+        Setting const current = core.setting;
+        core = settled;
+        core.apply(current);
+    }
     resampler.clear();
     power.clear();
     speaker.clear();

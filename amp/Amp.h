@@ -2,7 +2,7 @@
 // The complete amplifier as the plug-in runs it: input scaling and limiting, the glide of the knobs, optional
 // oversampling around the circuit core, the power stage, the loudspeaker model with its cross-fade, the stage
 // meters, and recovery from a numerical blow-up. newAmp hands out settled amplifiers from a process-wide cache.
-// init() and the glide's rebuilds allocate; run1() does not.
+// init() allocates; process() and run1() do not (the glide moves the knobs in the compiled circuit in place).
 #include <atomic>
 #include <memory>
 
@@ -57,7 +57,7 @@ public:
     // Builds and settles everything; the abort flag (may be null) cuts the settling short.
     void init(double rate, int os, Parts const& parts, Setting const& setting, std::atomic<bool> const* abort,
               dk::Engine engine = dk::Engine::fast);
-    // n mono samples in place. [audio-thread] Allocates only while a knob glides (circuit rebuilds).
+    // n mono samples in place. [audio-thread] Allocates nothing with the fast engine, knobs gliding or not.
     void process(float* buf, int n);
     // One oversampled sample of the circuit and everything behind it.
     double run1(double x) noexcept;

@@ -24,6 +24,7 @@ Built& Built::operator=(Built const& o) {
   std::copy(std::begin(o.jfet), std::end(o.jfet), jfet);
   jfetPort = o.jfetPort;
   protectionPort = o.protectionPort;
+  knobRes = o.knobRes;
   repoint(devs);
   return *this;
 }

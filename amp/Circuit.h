@@ -30,6 +30,20 @@ enum CircuitOutput : int {
   CIRCUIT_OUTPUTS = 8,
 };
 
+// The resistors that the knobs set: both legs of a pot (its upper leg first), or one variable resistor.
+enum KnobResistor : int {
+  KR_TREBLE_A_TOP, KR_TREBLE_A_BOTTOM, KR_BASS_A, KR_MIDDLE_A,  // a tone stack, in this order
+  KR_VOLUME_A_TOP, KR_VOLUME_A_BOTTOM,
+  KR_TREBLE_B_TOP, KR_TREBLE_B_BOTTOM, KR_BASS_B, KR_MIDDLE_B,
+  KR_GAIN_B_TOP, KR_GAIN_B_BOTTOM,
+  KR_MASTER_B_TOP, KR_MASTER_B_BOTTOM,
+  KR_EQ_LEVEL_LOW, KR_EQ_LEVEL_HIGH,    // from the first summing node to the wiper, from the wiper to the second
+  KR_EQ_FREQ_FIRST, KR_EQ_FREQ_SECOND,  // the two integrators' input resistors
+  KR_EQ_Q_TOP, KR_EQ_Q_BOTTOM,
+  KR_REVERB_TOP, KR_REVERB_BOTTOM,
+  KNOB_RESISTORS,
+};
+
 // The builder's output. Every Dev points at a parameter block inside the same record; copies re-point.
 struct Built {
   dk::Net net;
@@ -44,6 +58,7 @@ struct Built {
   double jfet[3] = {0, 0, 0};  // IDSS, Vto, lambda
   std::int32_t jfetPort = 0;
   std::int32_t protectionPort = -1;  // the protection diodes' port
+  std::vector<std::int32_t> knobRes = std::vector<std::int32_t>(KNOB_RESISTORS, -1);  // index in net.res of each
 
   Built() = default;
   Built(Built const& o);
@@ -57,6 +72,9 @@ struct Built {
 
 // Writes the complete netlist into `out`, which must be default-constructed.
 void buildInto(Built& out, Parts const& parts, Setting const& setting);
+
+// The values of the knob resistors for a setting, into ohms[KNOB_RESISTORS]. Allocation-free.
+void knobResistances(Parts const& parts, Setting const& setting, double* ohms) noexcept;
 
 // Centre frequency of the EQ band for the frequency knob x (0..1), from its five breakpoints.
 double eqCentre(double x) noexcept;

@@ -9,21 +9,9 @@ namespace r318 {
 
 namespace {
 
-constexpr double TWO_PI = 6.283185307179586;
 constexpr double BACK_EMF_RS = 0.001;
 
-double clamp01(double x) noexcept { return x > 0 ? std::min(x, 1.0) : 0.0; }
-
 }  // namespace
-
-double eqCentre(double x) noexcept {
-  static constexpr double K[5] = {0, 0.28, 0.5, 0.72, 1};
-  static constexpr double F[5] = {100, 200, 500, 1000, 5000};
-  x = clamp01(x);
-  int seg = 0;
-  while (seg < 3 && x > K[seg + 1]) ++seg;  // a breakpoint belongs to the segment below it
-  return F[seg] * std::pow(F[seg + 1] / F[seg], (x - K[seg]) / (K[seg + 1] - K[seg]));
-}
 
 void CircuitBuilder::reverbSend() {
   net.r("A1", "0", P(52));
@@ -44,9 +32,8 @@ void CircuitBuilder::parametricEq() {
   net.r("v2", "j2", Rs);
 
   // Level pot (linear): at 0.5 the band reaches both summing nodes equally and cancels.
-  double const L = clamp01(setting.eqLevel);
-  net.r("j1", "lw", std::max(POT_LEG_MIN, L * P(79)));
-  net.r("lw", "j2", std::max(POT_LEG_MIN, (1 - L) * P(79)));
+  knobResistor("j1", "lw", KR_EQ_LEVEL_LOW);
+  knobResistor("lw", "j2", KR_EQ_LEVEL_HIGH);
   net.r("lw", "vq", P(80));
 
   // State-variable band-pass: summing stage and two integrators, centre 1 / (2π · Rf · sqrt(C1 · C2)).
@@ -54,18 +41,16 @@ void CircuitBuilder::parametricEq() {
   net.r("lp", "sn", Rs);
   opamp("qw", "sn", "hp", KIND_CLAMP_RAIL);
   net.r("hp", "sn", Rs);
-  double R = 1 / (TWO_PI * eqCentre(setting.eqFreq) * std::sqrt(P(86) * P(87))) - P(84);
-  double const Rf = P(84) + std::clamp(R, 0.0, P(85));
-  net.r("hp", "b1", Rf);
+  knobResistor("hp", "b1", KR_EQ_FREQ_FIRST);
   opamp("0", "b1", "bp", KIND_CLAMP_RAIL);
   net.c("bp", "b1", P(86));
-  net.r("bp", "b2", Rf);
+  knobResistor("bp", "b2", KR_EQ_FREQ_SECOND);
   opamp("0", "b2", "lp", KIND_CLAMP_RAIL);
   net.c("lp", "b2", P(87));
 
   // Q network: turning the knob up moves the wiper towards "qb" and narrows the band.
   net.r("bp", "qt", P(82));
-  pot("qt", "qw", "qb", P(81), 1 - T(setting.eqQ));
+  pot("qt", "qw", "qb", KR_EQ_Q_TOP);
   net.r("qb", "0", P(83));
   opamp("qw", "vq", "vq", NO_CLAMP);  // band buffer
 
@@ -112,7 +97,7 @@ void CircuitBuilder::reverbCircuit() {
 
   // Reverb level (linear pot) and mix into "O".
   net.c("a7", "rvt", P(74));
-  pot("rvt", "rvw", "0", P(75), clamp01(setting.reverb));
+  pot("rvt", "rvw", "0", KR_REVERB_TOP);
   net.r("rvw", "RFS", P(76));
   net.r("RFS", "O", P(77));
 }

@@ -21,18 +21,23 @@ struct CircuitBuilder {
   dk::Net& net;
   std::int32_t group = GROUP_INPUT;
 
-  CircuitBuilder(Built& b, Parts const& p, Setting const& s) : out(b), parts(p), setting(s), net(b.net) {}
+  double knob[KNOB_RESISTORS];  // the knob resistors' values for the setting
+
+  CircuitBuilder(Built& b, Parts const& p, Setting const& s) : out(b), parts(p), setting(s), net(b.net) {
+    knobResistances(p, s, knob);
+  }
 
   double P(int slot) const noexcept { return parts[slot]; }
-  double T(double x) const noexcept { return potTaper(x, setting.taper); }
 
-  // Pot of total R with the wiper at fraction t from the bottom.
-  void pot(std::string_view top, std::string_view wiper, std::string_view bottom, double ohms, double t) {
-    net.r(top, wiper, std::max(POT_LEG_MIN, ohms * (1 - t)));
-    net.r(wiper, bottom, std::max(POT_LEG_MIN, ohms * t));
+  // Knob resistor k between a and b.
+  void knobResistor(std::string_view a, std::string_view b, int k) {
+    out.knobRes[k] = static_cast<std::int32_t>(net.res.size());
+    net.r(a, b, knob[k]);
   }
-  void variableResistor(std::string_view a, std::string_view b, double ohms, double t) {
-    net.r(a, b, std::max(POT_LEG_MIN, ohms * t));
+  // Pot whose upper leg is knob resistor k and whose lower leg is k + 1.
+  void pot(std::string_view top, std::string_view wiper, std::string_view bottom, int k) {
+    knobResistor(top, wiper, k);
+    knobResistor(wiper, bottom, k + 1);
   }
   void contact(std::string_view a, std::string_view b, bool closed) {
     net.r(a, b, closed ? SWITCH_CLOSED : SWITCH_OPEN);
@@ -69,7 +74,8 @@ struct CircuitBuilder {
   }
 
   void inputStage();
-  void toneNetwork(std::string const& s, double treble, double middle, double bass, bool fat);
+  // firstKnob: the tone stack's first knob resistor (KR_TREBLE_A_TOP or KR_TREBLE_B_TOP).
+  void toneNetwork(std::string const& s, int firstKnob, bool fat);
   void channelA();
   void channelB();
   void reverbSend();

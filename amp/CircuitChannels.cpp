@@ -33,16 +33,16 @@ void CircuitBuilder::inputStage() {
 }
 
 // Tone stack fed from "a1", then a non-inverting stage of gain 1 + P24 / P25. Names get the channel suffix.
-void CircuitBuilder::toneNetwork(std::string const& s, double treble, double middle, double bass, bool fat) {
+void CircuitBuilder::toneNetwork(std::string const& s, int firstKnob, bool fat) {
   std::string const Tn = "T" + s, N = "N" + s, Tb = "Tb" + s, Mb = "Mb" + s, tw = "tw" + s, Pf = "P" + s;
   std::string const i2p = "i2p" + s, i2n = "i2n" + s, a2 = "a2" + s;
   net.c("a1", Tn, P(11));
   net.r("a1", N, P(12));
   net.c(N, Tb, P(13));
   net.c(N, Mb, P(14));
-  pot(Tn, tw, Tb, P(15), T(treble));
-  variableResistor(Tb, Mb, P(16), T(bass));
-  variableResistor(Mb, "0", P(17), T(middle));
+  pot(Tn, tw, Tb, firstKnob);                // treble
+  knobResistor(Tb, Mb, firstKnob + 2);        // bass
+  knobResistor(Mb, "0", firstKnob + 3);       // middle
   net.c("a1", Pf, P(18));
   net.r(Pf, "0", P(19));
   contact(Pf, Tn, fat);
@@ -56,10 +56,10 @@ void CircuitBuilder::toneNetwork(std::string const& s, double treble, double mid
 }
 
 void CircuitBuilder::channelA() {
-  toneNetwork("a", setting.trebleA, setting.middleA, setting.bassA, setting.fatA);
+  toneNetwork("a", KR_TREBLE_A_TOP, setting.fatA);
   net.c("a2a", "a2c", P(26));
   net.r("a2c", "V", P(27));
-  pot("V", "vw", "0", P(28), T(setting.volumeA));
+  pot("V", "vw", "0", KR_VOLUME_A_TOP);
   net.c("V", "Bc", P(29));
   net.r("Bc", "0", P(30));
   contact("Bc", "vw", setting.brightA);
@@ -76,10 +76,10 @@ void CircuitBuilder::channelA() {
 }
 
 void CircuitBuilder::channelB() {
-  toneNetwork("b", setting.trebleB, setting.middleB, setting.bassB, setting.fatB);
+  toneNetwork("b", KR_TREBLE_B_TOP, setting.fatB);
   net.r("a2b", "gc0", P(27));
   net.c("gc0", "Vb", P(26));
-  pot("Vb", "gw", "0", P(28), T(setting.gainB));
+  pot("Vb", "gw", "0", KR_GAIN_B_TOP);
   net.c("Vb", "Bcb", P(29));
   net.r("Bcb", "0", P(30));
   contact("Bcb", "gw", setting.brightB);
@@ -111,7 +111,7 @@ void CircuitBuilder::channelB() {
   device(KIND_JFET, out.jfetPort, 2);
 
   net.c("D", "Mt", P(50));
-  pot("Mt", "mw", "0", P(51), T(setting.masterB));
+  pot("Mt", "mw", "0", KR_MASTER_B_TOP);
   net.r("mw", "A1", setting.channelB ? SELECTOR_CLOSED : SELECTOR_OPEN);
 }
 

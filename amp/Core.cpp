@@ -62,9 +62,60 @@ void Core::apply(Setting const& s) {
   runner.fn = engine == dk::Engine::fast ? devFnFast : devFn;
   runner.quiet = devQuiet;
   runner.engine = engine;
-  runner.set(engine == dk::Engine::fast ? stageCompiler.compile(net, built.stages, rate) : compiler.compile(net, rate));
-  runner.maxStep = MAX_NEWTON_STEP;
+  runner.set(engine == dk::Engine::fast ? stageCompiler.compile(net, built.stages, rate, built.knobRes)
+                                         : compiler.compile(net, rate));
+  runner.settings.maxStep = MAX_NEWTON_STEP;
   repointDevices();
+}
+
+namespace {
+
+bool sameSwitches(Setting const& a, Setting const& b) {
+  return a.fatA == b.fatA && a.brightA == b.brightA && a.fatB == b.fatB && a.brightB == b.brightB &&
+         a.channelB == b.channelB && a.inputLow == b.inputLow && a.taper == b.taper && a.tankLinear == b.tankLinear;
+}
+
+}  // namespace
+
+void Core::glide(Setting const& s) {
+  if (engine != dk::Engine::fast || !sameSwitches(s, setting)) {
+    apply(s);
+    return;
+  }
+  double ohms[KNOB_RESISTORS];
+  knobResistances(parts, s, ohms);
+  if (!stageCompiler.retune(runner.sys, ohms)) return;  // values the circuit cannot take: the knobs stay
+  for (int k = 0; k < KNOB_RESISTORS; ++k) net.res[static_cast<std::size_t>(built.knobRes[k])].v = ohms[k];
+  if (tank.nonlinear && s.tankDrive != setting.tankDrive) tank.setStrength(s.tankDrive);
+  setting = s;
+}
+
+bool Core::restoreState(Core const& from) noexcept {
+  dk::Runner& r = runner;
+  dk::Runner const& f = from.runner;
+  if (r.x.size() != f.x.size() || r.v.size() != f.v.size() || r.i.size() != f.i.size() ||
+      r.devs.size() != f.devs.size() || rate != from.rate || tank.fast != from.tank.fast ||
+      tank.springs.size() != from.tank.springs.size())
+    return false;
+  std::copy(f.x.begin(), f.x.end(), r.x.begin());
+  std::copy(f.x.begin(), f.x.end(), r.xOther.begin());
+  std::fill(r.vx.begin(), r.vx.end(), 0.0);
+  std::copy(f.v.begin(), f.v.end(), r.v.begin());
+  std::copy(f.v.begin(), f.v.end(), r.vPrev.begin());
+  std::copy(f.i.begin(), f.i.end(), r.i.begin());
+  for (std::size_t k = 0; k < r.devs.size(); ++k) {
+    r.devs[k].integral = f.devs[k].integral;
+    r.devs[k].vLast = f.devs[k].vLast;
+    r.devs[k].clip = f.devs[k].clip;
+  }
+  std::fill(r.quietSet.quiet.begin(), r.quietSet.quiet.end(), 0);  // every device evaluated on the next sample
+  r.quietSet.listed = false;
+  std::fill(r.luValid.begin(), r.luValid.end(), 0);
+  tank = from.tank;
+  tank.nonlinear = !setting.tankLinear;
+  if (tank.nonlinear) tank.setStrength(setting.tankDrive);
+  drainRef = from.drainRef;
+  return true;
 }
 
 void Core::designTank() {

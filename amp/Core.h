@@ -1,7 +1,7 @@
 #pragma once
 // One runnable amplifier circuit at one sample rate: component record, current setting, netlist, compiled
 // solver state, the devices' parameter blocks, and the spring tank coupled to the circuit.
-// init / apply / settle allocate (build and compile); step is per-sample, noexcept and allocation-free.
+// init / apply / settle allocate (build and compile); glide (fast engine) and step are allocation-free.
 #include "amp/Circuit.h"
 #include "amp/Parts.h"
 #include "amp/Setting.h"
@@ -40,6 +40,15 @@ struct Core {
   void init(double rate, Parts const& parts, Setting const& setting, dk::Engine engine = dk::Engine::fast);
   // Rebuilds and recompiles for a new setting, keeping the circuit's state.
   void apply(Setting const& setting);
+  // Moves the knobs to those of `setting` without rebuilding: the fast engine gives the compiled circuit the knob
+  // resistors' new values in place and allocates nothing [audio-thread]. The reference engine, and a setting
+  // whose switches differ, rebuild as apply does.
+  void glide(Setting const& setting);
+  // The state of `from` (the same circuit settled, possibly with other knobs or switches) in this core's circuit:
+  // capacitor and winding histories, port voltages and currents, the tank. After a numerical blow-up, the settled
+  // operating point without a copy or a rebuild. Allocates nothing; false (nothing changed) when the two
+  // circuits' sizes differ.
+  bool restoreState(Core const& from) noexcept;
   // Runs `seconds` of silence, then one more sample that sets drainRef. abort may be null.
   void settle(double seconds, std::atomic<bool> const* abort);
 

@@ -58,7 +58,7 @@ void BM_CoreChannelBDriven(benchmark::State& state) {
   coreStep(state, s, 1.0);
 }
 
-// A knob glide rebuilds and recompiles (rank-one) every 64 host samples.
+// Applying a setting rebuilds the netlist and recompiles it (rank-one where only resistors changed).
 void BM_CoreApplyKnobStep(benchmark::State& state) {
   r318::Core c = settledCore(r318::Setting{});
   r318::Setting s = c.setting;
@@ -70,6 +70,28 @@ void BM_CoreApplyKnobStep(benchmark::State& state) {
   state.counters["rankOne"] = double(c.compiler.rankOneCompiles + c.stageCompiler.rankOneCompiles());
   state.counters["full"] = double(c.compiler.fullCompiles + c.stageCompiler.fullCompiles());
 }
+
+// A glide step moves the knob resistors in the compiled circuit in place: one knob (a part of six or eight
+// variable resistors), or every knob at once (four parts and the interface solve).
+void coreGlide(benchmark::State& state, double r318::Setting::*knob, bool everyKnob) {
+  r318::Core c = settledCore(r318::Setting{});
+  r318::Setting s = c.setting;
+  int k = 0;
+  for (auto _ : state) {
+    double const to = 0.3 + 0.001 * (k++ % 100);
+    if (everyKnob) {
+      for (double r318::Setting::*f : {&r318::Setting::volumeA, &r318::Setting::trebleA, &r318::Setting::gainB,
+                                       &r318::Setting::masterB, &r318::Setting::eqFreq, &r318::Setting::reverb})
+        s.*f = to;
+    } else {
+      s.*knob = to;
+    }
+    c.glide(s);
+  }
+}
+void BM_CoreGlideVolumeA(benchmark::State& state) { coreGlide(state, &r318::Setting::volumeA, false); }
+void BM_CoreGlideGainB(benchmark::State& state) { coreGlide(state, &r318::Setting::gainB, false); }
+void BM_CoreGlideEveryPart(benchmark::State& state) { coreGlide(state, nullptr, true); }
 
 void BM_TankNonlinear(benchmark::State& state) {
   springrev::Tank t;
@@ -90,4 +112,7 @@ BENCHMARK(BM_CoreSilence)->MinTime(1.0);
 BENCHMARK(BM_CoreChannelA)->MinTime(1.0);
 BENCHMARK(BM_CoreChannelBDriven)->MinTime(1.0);
 BENCHMARK(BM_CoreApplyKnobStep)->MinTime(1.0);
+BENCHMARK(BM_CoreGlideVolumeA)->MinTime(1.0);
+BENCHMARK(BM_CoreGlideGainB)->MinTime(1.0);
+BENCHMARK(BM_CoreGlideEveryPart)->MinTime(1.0);
 BENCHMARK(BM_TankNonlinear)->MinTime(0.5);

@@ -291,6 +291,126 @@ Sys Compiler::compile(Net const& net, double newRate)
     return sys;
 }
 
+Variation Compiler::variation(std::vector<std::int32_t> const& resistors) const
+{
+    Variation out;
+    Sys s;
+    Branches branches;
+    compileSizes(last, rate, s, branches);
+    std::vector<std::vector<double>> w;
+    for (int k = 0; k < s.nu; ++k)
+        w.push_back(inputWeights(last, s.nn, k));
+    std::vector<PairAB> br, pr, yr;
+    for (auto const& [a, b] : branches)
+        br.push_back({a, b});
+    for (Port const& p : last.ports)
+        pr.push_back({p.a, p.b});
+    for (Out const& o : last.outs)
+        yr.push_back({o.a, o.b});
+    // H0 as compileTail computes it, block by block.
+    int const c = s.nx + s.nu + s.np;
+    out.H0 = Mat(s.nx + s.np + s.ny, c);
+    std::vector<PairAB> rows;
+    int r0 = 0;
+    for (std::vector<PairAB> const* group : {&br, &pr, &yr}) {
+        Mat Hx, Hu, Hi;
+        fillRows(inv, *group, branches, last, w, Hx, Hu, Hi);
+        for (int l = 0; l < Hx.rows; ++l) {
+            double* row = out.H0.row(r0 + l);
+            std::copy(Hx.row(l), Hx.row(l) + Hx.cols, row);
+            std::copy(Hu.row(l), Hu.row(l) + Hu.cols, row + s.nx);
+            std::copy(Hi.row(l), Hi.row(l) + Hi.cols, row + s.nx + s.nu);
+        }
+        r0 += Hx.rows;
+        rows.insert(rows.end(), group->begin(), group->end());
+    }
+    int const k = int(resistors.size());
+    out.U = Mat(out.H0.rows, k);
+    out.V = Mat(k, c);
+    out.K = Mat(k, k);
+    for (int j = 0; j < k; ++j) {
+        R2 const& e = last.res[std::size_t(resistors[std::size_t(j)])];
+        out.R0.push_back(e.v);
+        for (int l = 0; l < out.H0.rows; ++l)
+            out.U(l, j) = eSe(inv, rows[std::size_t(l)].a, rows[std::size_t(l)].b, e.a, e.b);
+        for (int m = 0; m < s.nx; ++m)
+            out.V(j, m) = -eSe(inv, e.a, e.b, br[std::size_t(m)].a, br[std::size_t(m)].b);
+        for (int m = 0; m < s.nu; ++m)
+            out.V(j, s.nx + m) = eSw(inv, e.a, e.b, w[std::size_t(m)]);
+        for (int m = 0; m < s.np; ++m)
+            out.V(j, s.nx + s.nu + m) = -eSe(inv, e.a, e.b, pr[std::size_t(m)].a, pr[std::size_t(m)].b);
+        for (int i = 0; i < k; ++i) {
+            R2 const& f = last.res[std::size_t(resistors[std::size_t(i)])];
+            out.K(i, j) = eSe(inv, f.a, f.b, e.a, e.b);
+        }
+    }
+    out.H = out.H0;
+    out.A = Mat(k, k);
+    out.X = Mat(k, k);
+    out.W = Mat(k, c);
+    out.piv.assign(std::size_t(k), 0);
+    out.moved.assign(std::size_t(k), 0);
+    out.delta.assign(std::size_t(k), 0.0);
+    return out;
+}
+
+// Only the resistors away from their compiled values take part: for the others d = 0, so their rows and columns of
+// X are zero, and the moved ones' block of X is (I + D K)^-1 D over them alone.
+bool Variation::move(double const* R) noexcept
+{
+    int const k = size();
+    int n = 0;   // resistors away from their compiled values
+    for (int i = 0; i < k; ++i) {
+        double const d = 1.0 / R[i] - 1.0 / R0[std::size_t(i)];
+        if (!(R[i] > 0.0) || !std::isfinite(d))
+            return false;
+        if (d != 0.0) {
+            moved[std::size_t(n)] = i;
+            delta[std::size_t(n++)] = d;
+        }
+    }
+    // A = I + D K over the moved ones; row j of X^T = A^-1 (d_j e_j), a column of X = A^-1 D.
+    for (int i = 0; i < n; ++i) {
+        double* a = A.data.data() + std::size_t(i) * std::size_t(n);
+        for (int j = 0; j < n; ++j)
+            a[j] = delta[std::size_t(i)] * K(moved[std::size_t(i)], moved[std::size_t(j)]) + (i == j ? 1.0 : 0.0);
+    }
+    if (!luAny(n, A.data.data(), piv.data()))
+        return false;
+    for (int j = 0; j < n; ++j) {
+        double* x = X.data.data() + std::size_t(j) * std::size_t(n);
+        std::fill(x, x + n, 0.0);
+        x[j] = delta[std::size_t(j)];
+        lusAny(n, A.data.data(), piv.data(), x);
+    }
+    // W = X V over the moved ones
+    int const c = V.cols;
+    std::fill(W.data.begin(), W.data.end(), 0.0);
+    for (int i = 0; i < n; ++i) {
+        double* wr = W.row(i);
+        for (int j = 0; j < n; ++j) {
+            double const x = X.data[std::size_t(j) * std::size_t(n) + std::size_t(i)];
+            double const* vr = V.row(moved[std::size_t(j)]);
+            for (int m = 0; m < c; ++m)
+                wr[m] += x * vr[m];
+        }
+    }
+    // H = H0 - U W
+    for (int l = 0; l < H.rows; ++l) {
+        double* h = H.row(l);
+        std::copy(H0.row(l), H0.row(l) + c, h);
+        for (int i = 0; i < n; ++i) {
+            double const u = U(l, moved[std::size_t(i)]);
+            if (u == 0.0)
+                continue;
+            double const* wr = W.row(i);
+            for (int m = 0; m < c; ++m)
+                h[m] -= u * wr[m];
+        }
+    }
+    return true;
+}
+
 bool Compiler::sameTopo(Net const& a, Net const& b)
 {
     if (a.count != b.count || a.res.size() != b.res.size() || a.caps.size() != b.caps.size() ||

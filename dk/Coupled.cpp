@@ -108,7 +108,7 @@ __attribute__((target("avx512f,fma"))) void applyBanded(Banded const& m, double 
 // Each block keeps of every span only the columns from its first to its last that are not zero in its rows. Two
 // neighbouring slices that keep the same columns (a part taller than eight rows, most often) share one taller
 // block: their runs are then read once.
-void Banded::append(Mat const& m, Spans const& spans)
+void Banded::append(Mat const& m, Spans const& spans, Mat const* mask)
 {
     constexpr std::size_t LINE = CACHE_LINE / sizeof(double);
     std::vector<std::int32_t> lastKept;   // the columns of the block appended last, while it may still grow
@@ -118,7 +118,7 @@ void Banded::append(Mat const& m, Spans const& spans)
         int const r1 = std::min(m.rows, r0 + width);
         auto zeroColumn = [&](int j) {
             for (int r = r0; r < r1; ++r)
-                if (m(r, j) != 0.0)
+                if (m(r, j) != 0.0 || (mask != nullptr && (*mask)(r, j) != 0.0))
                     return false;
             return true;
         };
@@ -159,6 +159,40 @@ void Banded::append(Mat const& m, Spans const& spans)
         lastFrom = first;
         r0 += width;
     }
+}
+
+bool Banded::rewrite(Mat const& m, Spans const& spans, std::int32_t block, std::int32_t run) noexcept
+{
+    std::int32_t offset[SOURCES];   // m's first column of every span
+    std::int32_t from = 0;
+    for (int k = 0; k < SOURCES; ++k) {
+        offset[k] = from;
+        from += spans[std::size_t(k)].count;
+    }
+    bool fits = true;
+    for (int r0 = 0; r0 < m.rows; ++block) {
+        Block const& b = blocks[std::size_t(block)];
+        int const r1 = std::min(m.rows, r0 + b.width);
+        double* col = a.data() + b.first;
+        int next = 0;   // m's first column not yet passed
+        for (int q = run; q < run + b.runs; ++q) {
+            Run const& u = runs[std::size_t(q)];
+            int const j0 = offset[u.source] + u.first - spans[std::size_t(u.source)].first;
+            for (int r = r0; r < r1; ++r)
+                for (int j = next; j < j0; ++j)
+                    fits &= m(r, j) == 0.0;
+            for (int j = j0; j < j0 + u.count; ++j, col += b.width)
+                for (int r = r0; r < r1; ++r)
+                    col[r - r0] = m(r, j);
+            next = j0 + u.count;
+        }
+        for (int r = r0; r < r1; ++r)
+            for (int j = next; j < m.cols; ++j)
+                fits &= m(r, j) == 0.0;
+        run += b.runs;
+        r0 = r1;
+    }
+    return fits;
 }
 
 void Banded::apply(Sources const& src, double* dst) const noexcept

@@ -60,8 +60,13 @@ struct Banded {
     Kernel kernel = nullptr;
 
     // Appends the rows of m, whose columns are the spans' entries one span after another, padded with zero rows
-    // to a whole block.
-    void append(Mat const& m, Spans const& spans);
+    // to a whole block. A column is kept where m or the optional mask (same shape) is not zero: the mask holds the
+    // entries that later values of m written by rewrite may give.
+    void append(Mat const& m, Spans const& spans, Mat const* mask = nullptr);
+    // New values for the rows that the append of m's shape made, from its block `block` and run `run` on (the
+    // counts of blocks and runs before that append). Allocates nothing. False when m has an entry that is not zero
+    // in a column the blocks left out; the kept entries are written all the same.
+    bool rewrite(Mat const& m, Spans const& spans, std::int32_t block, std::int32_t run) noexcept;
     int rows() const noexcept { return height; }
     // dst[0 .. rows) = A src; every row sums its products in column order.
     void apply(Sources const& src, double* dst) const noexcept;

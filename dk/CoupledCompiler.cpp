@@ -69,18 +69,12 @@ std::vector<std::int32_t> outputParts(Net const& net, std::vector<std::vector<st
     return of;
 }
 
-// Global indices of a part's local states, inputs, device ports and outputs, and its run of interface ports.
-struct PartMaps {
-    std::vector<std::int32_t> states, inputs, ports, outs;
-    std::int32_t firstLink = 0;
-    std::int32_t links = 0;
-};
-
 // One part as a netlist of its own, with its index maps into the whole.
 struct Piece {
     Net net;
     PartMaps maps;
     std::vector<std::int32_t> links;    // global node of every interface port, after the device ports
+    std::vector<std::int32_t> res;      // global index of every resistor
 };
 
 Piece cut(Net const& net, Partition const& pt, std::vector<std::vector<std::int32_t>> const& at,
@@ -94,8 +88,10 @@ Piece cut(Net const& net, Partition const& pt, std::vector<std::vector<std::int3
     auto L = [&](std::int32_t n) { return n > 0 && n <= net.count ? local[std::size_t(n)] : 0; };
 
     for (std::size_t k = 0; k < net.res.size(); ++k)
-        if (pt.res[k] == s)
+        if (pt.res[k] == s) {
             pc.net.res.push_back({L(net.res[k].a), L(net.res[k].b), net.res[k].v});
+            pc.res.push_back(std::int32_t(k));
+        }
     for (std::size_t k = 0; k < net.caps.size(); ++k)
         if (pt.caps[k] == s) {
             pc.net.caps.push_back({L(net.caps[k].a), L(net.caps[k].b), net.caps[k].v});
@@ -196,12 +192,12 @@ Banded::Span spanOf(std::vector<std::int32_t> const& idx)
     return {*lo, *hi - *lo + 1};
 }
 
-// m's columns (the part's states, inputs, device ports and interface ports, in its own order; the first `kinds`
-// of these) moved to where the part's spans of x, u, i and q put them; entries of a span that belong to other
-// parts get zero columns.
-Mat spread(Mat const& m, PartMaps const& pt, Banded::Spans const& sp, int kinds)
+// Where the columns of a part's matrix (its states, inputs, device ports and interface ports, in its own order;
+// the first `kinds` of these) go among the part's spans of x, u, i and q; entries of a span that belong to other
+// parts get zero columns. Gives the count of those columns.
+std::int32_t spreadMap(PartMaps const& pt, Banded::Spans const& sp, int kinds, std::vector<std::int32_t>& to)
 {
-    std::vector<std::int32_t> to;
+    to.clear();
     std::int32_t offset = 0;
     auto place = [&](int kind, std::vector<std::int32_t> const& idx) {
         if (kind >= kinds)
@@ -217,61 +213,49 @@ Mat spread(Mat const& m, PartMaps const& pt, Banded::Spans const& sp, int kinds)
     place(1, pt.inputs);
     place(2, pt.ports);
     place(3, links);
-    Mat out(m.rows, offset);
-    for (int r = 0; r < m.rows; ++r)
-        for (int j = 0; j < m.cols; ++j)
-            out(r, to[std::size_t(j)]) = m(r, j);
-    return out;
+    return offset;
 }
 
-// m's first rows are the part's branch voltages vx of its states; they become the rows of the next history
-// currents, the trapezoidal update folded in: x' = -(2 gc vx + x) for a capacitor, x' = x + 2 Gamma vx for a
-// winding group. The product then gives the next state at once, with no pass over the states after it.
-Mat historyRows(Sys const& s, Mat m)
+// A compiled system's transfer matrices stacked as a Variation's H.
+Mat stacked(Sys const& s)
 {
-    for (int c = 0; c < s.nc; ++c) {
-        double* row = m.row(c);
-        for (int j = 0; j < m.cols; ++j)
-            row[j] *= -2.0 * s.gc[std::size_t(c)];
-        row[c] -= 1.0;
-    }
-    for (std::size_t g = 0; g < s.gl.size(); ++g) {
-        Mat const& G = s.gl[g];
-        int const first = s.lStart[g];
-        Mat rows(G.rows, m.cols);
-        for (int r = 0; r < G.rows; ++r) {
-            for (int w = 0; w < G.rows; ++w)
-                for (int j = 0; j < m.cols; ++j)
-                    rows(r, j) += 2.0 * G(r, w) * m(first + w, j);
-            rows(r, first + r) += 1.0;
-        }
-        for (int r = 0; r < G.rows; ++r)
-            std::copy(rows.row(r), rows.row(r) + m.cols, m.row(first + r));
-    }
-    return m;
+    return joined({{&s.Hxx, &s.Hxu, &s.Hxi}, {&s.Hpx, &s.Hpu, &s.Hpi}, {&s.Hyx, &s.Hyu, &s.Hyi}});
 }
 
-// Appends one compiled part's blocks to the products: Pre = [Hpx Hpu] over all its ports,
-// Post = [Hxx Hxu Hxi; Hyx Hyu Hyi] with the state rows giving the next history currents; with the routes that
-// carry its rows out.
-void appendPart(Sys const& s, PartMaps const& pt, Coupled& cp)
+void orPattern(Mat& mask, Mat const& m)
 {
-    Banded::Span const xs = spanOf(pt.states), us = spanOf(pt.inputs), is = spanOf(pt.ports);
-    Banded::Span const qs = {pt.firstLink, pt.links};
-    if (s.np > 0) {
-        Banded::Spans const sp = {xs, us, Banded::Span{}, Banded::Span{}};
+    for (std::size_t k = 0; k < m.data.size(); ++k)
+        if (m.data[k] != 0.0)
+            mask.data[k] = 1.0;
+}
+
+Mat patternOf(Mat const& m)
+{
+    Mat mask(m.rows, m.cols);
+    orPattern(mask, m);
+    return mask;
+}
+
+// Appends one part's rows to the products: Pre = [Hpx Hpu] over all its ports, Post = [Hxx Hxu Hxi; Hyx Hyu Hyi]
+// with the state rows giving the next history currents; with the routes that carry its rows out.
+void appendPart(CoupledCompiler::PartRows& pr, PartMaps const& pt, Coupled& cp, Mat const* preMask,
+                Mat const* postMask)
+{
+    if (pr.np > 0) {
         std::int32_t r = cp.pre.rows();
-        cp.pre.append(spread(joined({{&s.Hpx, &s.Hpu}}), pt, sp, 2), sp);
+        pr.preBlock = std::int32_t(cp.pre.blocks.size());
+        pr.preRun = std::int32_t(cp.pre.runs.size());
+        cp.pre.append(pr.pre, pr.preSpans, preMask);
         for (std::int32_t const k : pt.ports)
             cp.preP.add(r++, k);
         for (int t = 0; t < pt.links; ++t)
             cp.preW.add(r++, pt.firstLink + t);
     }
-    if (s.nx + s.ny > 0) {
-        Banded::Spans const sp = {xs, us, is, qs};
+    if (pr.nx + pr.ny > 0) {
         std::int32_t r = cp.post.rows();
-        Mat const rows = historyRows(s, joined({{&s.Hxx, &s.Hxu, &s.Hxi}, {&s.Hyx, &s.Hyu, &s.Hyi}}));
-        cp.post.append(spread(rows, pt, sp, 4), sp);
+        pr.postBlock = std::int32_t(cp.post.blocks.size());
+        pr.postRun = std::int32_t(cp.post.runs.size());
+        cp.post.append(pr.post, pr.postSpans, postMask);
         for (std::int32_t const k : pt.states)
             cp.postX.add(r++, k);
         for (std::int32_t const k : pt.outs)
@@ -279,63 +263,14 @@ void appendPart(Sys const& s, PartMaps const& pt, Coupled& cp)
     }
 }
 
-// Interface voltages of the copies of one node must agree: with the self-matrix H of all interface ports
-// (block-diagonal by part) and q = Sgn j, where each copy's unknown current j leaves the node's owner port and
-// enters the copy's port, Sgn^T (w0 + H Sgn j) = 0 gives q = Q w0 with Q = -Sgn (Sgn^T H Sgn)^-1 Sgn^T.
-// The owner is the port of lowest self-impedance, which keeps the interface system well conditioned.
-bool couple(Mat const& H, std::vector<std::int32_t> const& linkNode, Mat& Q)
-{
-    int const nw = H.rows;
-    std::vector<std::int32_t> owner(std::size_t(nw), -1);
-    for (int t = 0; t < nw; ++t) {
-        if (owner[std::size_t(t)] >= 0)
-            continue;
-        int best = t;
-        for (int u = t + 1; u < nw; ++u)
-            if (linkNode[std::size_t(u)] == linkNode[std::size_t(t)] && std::fabs(H(u, u)) < std::fabs(H(best, best)))
-                best = u;
-        for (int u = t; u < nw; ++u)
-            if (linkNode[std::size_t(u)] == linkNode[std::size_t(t)])
-                owner[std::size_t(u)] = best;
-    }
-    std::vector<std::int32_t> copies;
-    for (int t = 0; t < nw; ++t)
-        if (owner[std::size_t(t)] != t)
-            copies.push_back(t);
-    int const nj = int(copies.size());
-    Mat sgn(nw, nj);
-    for (int c = 0; c < nj; ++c) {
-        sgn(owner[std::size_t(copies[std::size_t(c)])], c) = 1.0;
-        sgn(copies[std::size_t(c)], c) = -1.0;
-    }
-    Mat Z(nj, nj);
-    for (int c = 0; c < nj; ++c)
-        for (int d = 0; d < nj; ++d) {
-            double z = 0.0;
-            for (int t = 0; t < nw; ++t)
-                for (int u = 0; u < nw; ++u)
-                    z += sgn(t, c) * H(t, u) * sgn(u, d);
-            Z(c, d) = z;
-        }
-    if (!invert(Z))
-        return false;
-    Q = Mat(nw, nw);
-    for (int t = 0; t < nw; ++t)
-        for (int u = 0; u < nw; ++u) {
-            double q = 0.0;
-            for (int c = 0; c < nj; ++c)
-                for (int d = 0; d < nj; ++d)
-                    q += sgn(t, c) * Z(c, d) * sgn(u, d);
-            Q(t, u) = -q;
-        }
-    return true;
-}
-
 } // namespace
 
-Sys CoupledCompiler::compile(Net const& net, Partition const& partition, double rate)
+Sys CoupledCompiler::compile(Net const& net, Partition const& partition, double rate,
+                             std::vector<std::int32_t> const& variable)
 {
     Sys sys;
+    rows.clear();
+    tuned.clear();
     if (!partition.covers(net))
         return sys;
     int const count = partition.count;
@@ -357,42 +292,45 @@ Sys CoupledCompiler::compile(Net const& net, Partition const& partition, double 
         pc.maps.links = std::int32_t(pc.links.size());
         linkNode.insert(linkNode.end(), pc.links.begin(), pc.links.end());
         maps.push_back(std::move(pc.maps));
+        Tuned t;
+        t.part = s;
+        std::vector<std::int32_t> local;
+        for (std::size_t v = 0; v < variable.size(); ++v) {
+            auto const it = std::find(pc.res.begin(), pc.res.end(), variable[v]);
+            if (it == pc.res.end())
+                continue;
+            t.which.push_back(std::int32_t(v));
+            local.push_back(std::int32_t(it - pc.res.begin()));
+        }
+        if (local.empty())
+            continue;
+        t.variation = parts[std::size_t(s)].variation(local);
+        t.R = t.next = t.variation.R0;
+        tuned.push_back(std::move(t));
     }
 
-    int const nw = int(linkNode.size());
     int const np = int(net.ports.size());
-    // H: every part's interface-by-interface block of its Hpi; Wd: its interface-by-device block.
-    Mat H(nw, nw);
-    Mat Wd(nw, np);
-    for (int s = 0; s < count; ++s) {
-        PartMaps const& pt = maps[std::size_t(s)];
-        Sys const& c = compiled[std::size_t(s)];
-        int const nd = int(pt.ports.size());
-        for (int t = 0; t < pt.links; ++t) {
-            for (int u = 0; u < pt.links; ++u)
-                H(pt.firstLink + t, pt.firstLink + u) = c.Hpi(nd + t, nd + u);
-            for (int b = 0; b < nd; ++b)
-                Wd(pt.firstLink + t, pt.ports[std::size_t(b)]) = c.Hpi(nd + t, b);
-        }
-    }
-    Mat Q;
-    if (!couple(H, linkNode, Q))
+    std::vector<Mat> hpi;
+    for (Sys const& c : compiled)
+        hpi.push_back(c.Hpi);
+    coupling.set(np, maps, std::move(hpi), linkNode);
+    if (!coupling.couple())
         return sys;
-    Mat QW(nw, np);
-    for (int t = 0; t < nw; ++t)
-        for (int b = 0; b < np; ++b) {
-            double s = 0.0;
-            for (int u = 0; u < nw; ++u)
-                s += Q(t, u) * Wd(u, b);
-            QW(t, b) = s;
-        }
+    int const nw = coupling.nw;
+    rows.resize(std::size_t(count));
+    for (int s = 0; s < count; ++s) {
+        rows[std::size_t(s)].set(compiled[std::size_t(s)], maps[std::size_t(s)]);
+        rows[std::size_t(s)].fill(stacked(compiled[std::size_t(s)]));
+    }
+    joinedQ = joined({{&coupling.Q, &coupling.QW}});
+    std::vector<Mat> preMask, postMask;
+    Mat qMask, dqMask;
+    bool const masked = !tuned.empty();
+    if (masked)
+        keepPatterns(preMask, postMask, qMask, dqMask);
 
-    // The effective Hpi: each part's own block, plus its ports' response to the interface currents that the
-    // device currents of every part cause.
     Branches branches;
     compileSizes(net, rate, sys, branches);
-    sys.Hpi = Mat(np, np);
-    Mat DQ(np, nw);
     Coupled cp;
     cp.nx = sys.nx;
     cp.nu = sys.nu;
@@ -400,37 +338,179 @@ Sys CoupledCompiler::compile(Net const& net, Partition const& partition, double 
     cp.nw = nw;
     cp.ny = sys.ny;
     cp.parts = count;
-    cp.Q.append(joined({{&Q, &QW}}), {Banded::Span{0, nw}, Banded::Span{0, np}});
-    // Each part's ports see the interface currents through its own Hpi block: Dq Q and Dq QW, row by row.
-    for (int s = 0; s < count; ++s) {
-        PartMaps const& pt = maps[std::size_t(s)];
-        Sys const& c = compiled[std::size_t(s)];
-        int const nd = int(pt.ports.size());
-        for (int a = 0; a < nd; ++a) {
-            int const ga = pt.ports[std::size_t(a)];
-            for (int b = 0; b < nd; ++b)
-                sys.Hpi(ga, pt.ports[std::size_t(b)]) = c.Hpi(a, b);
-            for (int b = 0; b < np; ++b) {
-                double sum = 0.0;
-                for (int t = 0; t < pt.links; ++t)
-                    sum += c.Hpi(a, nd + t) * QW(pt.firstLink + t, b);
-                sys.Hpi(ga, b) += sum;
-            }
-            for (int u = 0; u < nw; ++u) {
-                double sum = 0.0;
-                for (int t = 0; t < pt.links; ++t)
-                    sum += c.Hpi(a, nd + t) * Q(pt.firstLink + t, u);
-                DQ(ga, u) = sum;
-            }
-        }
-        appendPart(c, pt, cp);
-    }
-    cp.DQ.append(DQ, {Banded::Span{0, nw}});
+    cp.Q.append(joinedQ, {Banded::Span{0, nw}, Banded::Span{0, np}}, masked ? &qMask : nullptr);
+    for (int s = 0; s < count; ++s)
+        appendPart(rows[std::size_t(s)], maps[std::size_t(s)], cp, masked ? &preMask[std::size_t(s)] : nullptr,
+                   masked ? &postMask[std::size_t(s)] : nullptr);
+    cp.DQ.append(coupling.DQ, {Banded::Span{0, nw}}, masked ? &dqMask : nullptr);
+    sys.Hpi = coupling.Hpi;
     sys.finish();
     cp.attach(kernels);
     sys.coupled = std::move(cp);
     sys.ready = true;
     return sys;
+}
+
+void CoupledCompiler::PartRows::set(Sys const& part, PartMaps const& maps)
+{
+    nx = part.nx;
+    nu = part.nu;
+    np = part.np;
+    ny = part.ny;
+    gc = part.gc;
+    gl = part.gl;
+    lStart = part.lStart;
+    Banded::Span const xs = spanOf(maps.states), us = spanOf(maps.inputs), is = spanOf(maps.ports);
+    Banded::Span const qs = {maps.firstLink, maps.links};
+    preSpans = {xs, us, Banded::Span{}, Banded::Span{}};
+    postSpans = {xs, us, is, qs};
+    pre = Mat(np, spreadMap(maps, preSpans, 2, preTo));
+    post = Mat(nx + ny, spreadMap(maps, postSpans, 4, postTo));
+    std::size_t widest = 0;
+    for (Mat const& G : gl)
+        widest = std::max(widest, std::size_t(G.rows));
+    history.assign(widest * std::size_t(nx + nu + np), 0.0);
+}
+
+// The state rows become the rows of the next history currents, the trapezoidal update folded in:
+// x' = -(2 gc vx + x) for a capacitor, x' = x + 2 Gamma vx for a winding group. The product then gives the next
+// state at once, with no pass over the states after it.
+void CoupledCompiler::PartRows::fill(Mat const& H) noexcept
+{
+    int const c = nx + nu + np;
+    for (int r = 0; r < np; ++r)
+        for (int j = 0; j < nx + nu; ++j)
+            pre(r, preTo[std::size_t(j)]) = H(nx + r, j);
+    for (int r = 0; r < nx + ny; ++r) {
+        double const* h = H.row(r < nx ? r : r + np);
+        double* row = post.row(r);
+        for (int j = 0; j < c; ++j)
+            row[postTo[std::size_t(j)]] = h[j];
+    }
+    for (std::size_t k = 0; k < gc.size(); ++k) {
+        double* row = post.row(int(k));
+        for (int j = 0; j < c; ++j)
+            row[postTo[std::size_t(j)]] *= -2.0 * gc[k];
+        row[postTo[k]] -= 1.0;
+    }
+    for (std::size_t g = 0; g < gl.size(); ++g) {
+        Mat const& G = gl[g];
+        int const first = lStart[g];
+        std::fill(history.begin(), history.begin() + std::size_t(G.rows) * std::size_t(c), 0.0);
+        for (int r = 0; r < G.rows; ++r) {
+            double* rows = history.data() + std::size_t(r) * std::size_t(c);
+            for (int w = 0; w < G.rows; ++w)
+                for (int j = 0; j < c; ++j)
+                    rows[j] += 2.0 * G(r, w) * post(first + w, postTo[std::size_t(j)]);
+            rows[first + r] += 1.0;
+        }
+        for (int r = 0; r < G.rows; ++r)
+            for (int j = 0; j < c; ++j)
+                post(first + r, postTo[std::size_t(j)]) = history[std::size_t(r) * std::size_t(c) + std::size_t(j)];
+    }
+}
+
+void CoupledCompiler::portBlock(Tuned const& t) noexcept
+{
+    PartRows const& pr = rows[std::size_t(t.part)];
+    Mat& hpi = coupling.partHpi[std::size_t(t.part)];
+    Mat const& H = t.variation.H;
+    for (int r = 0; r < pr.np; ++r)
+        std::copy(H.row(pr.nx + r) + pr.nx + pr.nu, H.row(pr.nx + r) + pr.nx + pr.nu + pr.np, hpi.row(r));
+}
+
+// The entries that any values of the variable resistors can make not zero: those of the compiled values and of
+// two sets of unrelated values (an entry that is zero at all three is zero by the circuit's structure).
+void CoupledCompiler::keepPatterns(std::vector<Mat>& preMask, std::vector<Mat>& postMask, Mat& qMask, Mat& dqMask)
+{
+    for (PartRows const& pr : rows) {
+        preMask.push_back(patternOf(pr.pre));
+        postMask.push_back(patternOf(pr.post));
+    }
+    qMask = patternOf(joinedQ);
+    dqMask = patternOf(coupling.DQ);
+    Coupling const kept = coupling;
+    for (double const f : {0.37, 3.1}) {
+        for (Tuned& t : tuned) {
+            for (std::size_t j = 0; j < t.R.size(); ++j)
+                t.next[j] = t.variation.R0[j] * f * (1.0 + 0.13 * double(j));
+            if (!t.variation.move(t.next.data()))
+                continue;
+            PartRows& pr = rows[std::size_t(t.part)];
+            pr.fill(t.variation.H);
+            orPattern(preMask[std::size_t(t.part)], pr.pre);
+            orPattern(postMask[std::size_t(t.part)], pr.post);
+            portBlock(t);
+        }
+        if (!coupling.couple())
+            continue;
+        orPattern(qMask, joined({{&coupling.Q, &coupling.QW}}));
+        orPattern(dqMask, coupling.DQ);
+    }
+    coupling = kept;
+    for (Tuned& t : tuned) {
+        t.variation.H = t.variation.H0;
+        rows[std::size_t(t.part)].fill(t.variation.H);
+    }
+}
+
+bool CoupledCompiler::retune(Sys& sys, double const* ohms) noexcept
+{
+    bool any = false;
+    bool ok = true;
+    for (Tuned& t : tuned) {
+        for (std::size_t j = 0; j < t.which.size(); ++j)
+            t.next[j] = ohms[t.which[j]];
+        t.moved = false;
+        if (t.next == t.R)
+            continue;
+        if (!(ok = t.variation.move(t.next.data())))
+            break;
+        t.moved = any = true;
+        portBlock(t);
+    }
+    if (ok && any)
+        ok = coupling.couple();
+    if (!ok) {   // back to the values the system holds
+        for (Tuned& t : tuned)
+            if (t.moved) {
+                t.variation.move(t.R.data());
+                portBlock(t);
+            }
+        if (any)
+            coupling.couple();
+        return false;
+    }
+    if (!any)
+        return true;
+    Coupled& cp = sys.coupled;
+    bool fits = true;
+    for (Tuned& t : tuned) {
+        if (!t.moved)
+            continue;
+        std::copy(t.next.begin(), t.next.end(), t.R.begin());
+        PartRows& pr = rows[std::size_t(t.part)];
+        pr.fill(t.variation.H);
+        if (pr.np > 0)
+            fits &= cp.pre.rewrite(pr.pre, pr.preSpans, pr.preBlock, pr.preRun);
+        if (pr.nx + pr.ny > 0)
+            fits &= cp.post.rewrite(pr.post, pr.postSpans, pr.postBlock, pr.postRun);
+    }
+    int const nw = coupling.nw, np = coupling.np;
+    for (int t = 0; t < nw; ++t) {
+        std::copy(coupling.Q.row(t), coupling.Q.row(t) + nw, joinedQ.row(t));
+        std::copy(coupling.QW.row(t), coupling.QW.row(t) + np, joinedQ.row(t) + nw);
+    }
+    fits &= cp.Q.rewrite(joinedQ, {Banded::Span{0, nw}, Banded::Span{0, np}}, 0, 0);
+    fits &= cp.DQ.rewrite(coupling.DQ, {Banded::Span{0, nw}}, 0, 0);
+    std::copy(coupling.Hpi.data.begin(), coupling.Hpi.data.end(), sys.Hpi.data.begin());
+    for (int p = 0; p < np; ++p)
+        for (int q = 0; q < np; ++q)
+            sys.HpiT(q, p) = sys.Hpi(p, q);
+    fits &= sys.csrPI.refill(sys.Hpi);
+    if (!fits)
+        ++patternMisses;
+    return true;
 }
 
 std::uint64_t CoupledCompiler::fullCompiles() const noexcept

@@ -4,6 +4,7 @@
 
 #include "dk/Adjugate.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -135,15 +136,11 @@ constexpr auto GAUSS_RECIPROCAL_TABLE = table<GaussReciprocalFn>(std::make_integ
 } // namespace
 
 // Gauss-Jordan: [M | I] -> [I | M^-1], pivot row scaled by 1 / pivot, every other row cleared.
-bool invert(Mat& m)
+bool invertInto(Mat& m, Mat& I) noexcept
 {
     int const n = m.rows;
-    if (n < 1) {
-        m = Mat(0, 0);
-        return true;
-    }
     int const s = m.cols;
-    Mat I(n, n);
+    std::fill(I.data.begin(), I.data.end(), 0.0);
     for (int k = 0; k < n; ++k)
         I(k, k) = 1.0;
     double* a = m.data.data();
@@ -177,6 +174,19 @@ bool invert(Mat& m)
             }
         }
     }
+    return true;
+}
+
+bool invert(Mat& m)
+{
+    int const n = m.rows;
+    if (n < 1) {
+        m = Mat(0, 0);
+        return true;
+    }
+    Mat I(n, n);
+    if (!invertInto(m, I))
+        return false;
     m = std::move(I);
     return true;
 }

@@ -12,6 +12,8 @@ inline constexpr double PIVOT_MIN = 1e-300;
 // Gauss-Jordan inverse in place; m is n x n with n = rows. An empty matrix inverts to itself.
 // Allocates (its identity); compile time only.
 bool invert(Mat& m);
+// The same elimination into I (n x n, sized by the caller), which receives M^-1; m is destroyed. Allocates nothing.
+bool invertInto(Mat& m, Mat& I) noexcept;
 
 // P * A = L * U in place (row-major, stride n), interchanges recorded in piv as LAPACK's getrf does.
 bool luAny(int n, double* a, std::int32_t* piv) noexcept;

@@ -17,12 +17,11 @@ void Runner::set(Sys const& s)
     sys = s;
     if (!keepX)
         x.assign(std::size_t(s.nx), 0.0);
-    if (allowDense) {
-        sys.csrP.fin(sys.csrP.cols, true);
-        sys.csrPI.fin(sys.csrPI.cols, true);
-        sys.csrX.fin(sys.csrX.cols, true);
-        sys.csrY.fin(sys.csrY.cols, true);
-    }
+    // Rows that are mostly full are kept dense as well.
+    sys.csrP.fin(sys.csrP.cols, true);
+    sys.csrPI.fin(sys.csrPI.cols, true);
+    sys.csrX.fin(sys.csrX.cols, true);
+    sys.csrY.fin(sys.csrY.cols, true);
     std::size_t const np = std::size_t(s.np);
     std::size_t const nx = std::size_t(s.nx);
     if (v.size() != np) {
@@ -32,12 +31,12 @@ void Runner::set(Sys const& s)
     vx.assign(nx, 0.0);
     xOther = x;
     p.assign(np, 0.0);
-    J.assign(np * np, 0.0);
-    d.assign(np, 0.0);
-    vOld.assign(np, 0.0);
-    resid.assign(np, 0.0);
+    scratch.J.assign(np * np, 0.0);
+    scratch.d.assign(np, 0.0);
+    scratch.vOld.assign(np, 0.0);
+    scratch.resid.assign(np, 0.0);
     pred.assign(np, 0.0);
-    iOld.assign(np, 0.0);
+    scratch.iOld.assign(np, 0.0);
     if (jac.size() != JAC_STRIDE * np)
         jac.assign(JAC_STRIDE * np, 0.0);
     vPrev = v;
@@ -73,7 +72,7 @@ void Runner::set(Sys const& s)
             blocks[target].push_back({dv.firstPort, dv.nPorts});
         }
     }
-    devJac.assign(std::size_t(std::max(JAC_STRIDE, maxPorts * maxPorts)), 0.0);
+    scratch.devJac.assign(std::size_t(std::max(JAC_STRIDE, maxPorts * maxPorts)), 0.0);
 
     intDevs.clear();
     for (std::int32_t const k : liveDevs)
@@ -82,8 +81,8 @@ void Runner::set(Sys const& s)
             devs[std::size_t(k)].halfT = sys.T * 0.5;
         }
 
-    z.assign(std::size_t(s.nx + s.nu + s.np), 0.0);
-    piTmp.assign(np, 0.0);
+    scratch.z.assign(std::size_t(s.nx + s.nu + s.np), 0.0);
+    scratch.piTmp.assign(np, 0.0);
     lu.assign(std::size_t(G) + 1, {});
     piv.assign(std::size_t(G) + 1, {});
     luValid.assign(std::size_t(G) + 1, 0);
@@ -95,9 +94,9 @@ void Runner::set(Sys const& s)
     std::size_t maxW = 0;
     for (Mat const& Gm : sys.gl)
         maxW = std::max(maxW, std::size_t(Gm.rows));
-    wScratch.assign(maxW, 0.0);
+    scratch.winding.assign(maxW, 0.0);
     probeI.assign(probeCaps.size(), 0.0);
-    sys.coupled.fit(coupledScratch);
+    sys.coupled.fit(scratch.coupled);
     // Every device is evaluated on the first fast sample after an install.
     quietSet.quiet.assign(devs.size(), 0);
     // Without a quiet interval, the empty one (+inf, -inf) holds for no voltage.
@@ -133,7 +132,7 @@ void Runner::evalDevice(int k) noexcept
     int const n = dv.nPorts;
     if (fn == nullptr || n <= 0)
         return;
-    double* dj = devJac.data();
+    double* dj = scratch.devJac.data();
     fn(dv, v.data() + fp, i.data() + fp, dj);
     double* row = jac.data() + std::size_t(JAC_STRIDE) * std::size_t(fp);
     switch (n) {
@@ -159,9 +158,9 @@ void Runner::evalAll() noexcept
         evalDevice(k);
     // pred = p + Hpi i
     int const np = sys.np;
-    sys.csrPI.apply(i.data(), piTmp.data());
+    sys.csrPI.apply(i.data(), scratch.piTmp.data());
     for (int k = 0; k < np; ++k)
-        pred[k] = p[k] + piTmp[k];
+        pred[k] = p[k] + scratch.piTmp[k];
 }
 
 void Runner::updateCurrents(int g) noexcept
@@ -174,7 +173,7 @@ void Runner::updateCurrents(int g) noexcept
 void Runner::updateCurrentsOf(std::int32_t const* P, int m, std::int32_t const* D, int nd) noexcept
 {
     for (int j = 0; j < m; ++j)
-        iOld[P[j]] = i[P[j]];
+        scratch.iOld[P[j]] = i[P[j]];
     for (int k = 0; k < nd; ++k)
         evalDevice(D[k]);
     // pred += Hpi[:, q] * (i[q] - iOld[q]) for every changed port current, keeping pred = p + Hpi i.
@@ -182,7 +181,7 @@ void Runner::updateCurrentsOf(std::int32_t const* P, int m, std::int32_t const* 
     double* pr = pred.data();
     for (int j = 0; j < m; ++j) {
         int const q = P[j];
-        double const di = i[q] - iOld[q];
+        double const di = i[q] - scratch.iOld[q];
         if (di == 0.0)
             continue;
         double const* h = sys.HpiT.row(q);
@@ -238,19 +237,24 @@ void Runner::buildJ(std::int32_t const* P, int m, Blk const* B, int nb, double* 
     }
 }
 
-double Runner::solveGroup(int g) noexcept
+double Runner::solveGroup(int g) noexcept { return solveGroup(g, {settings.maxNewton, settings.maxStep, false}); }
+
+double Runner::solveGroup(int g, Limits const& limits) noexcept
 {
     std::vector<std::int32_t> const& Pv = groupPorts[std::size_t(g)];
     int const m = int(Pv.size());
+    int const maxNewton = limits.maxNewton;
+    double const maxStep = limits.maxStep;
+    bool const robust = limits.damped;
     if (maxNewton <= 0 || m == 0)
         return 0.0;
     std::int32_t const* P = Pv.data();
-    bool const luMode = !robust && (luAlways || (luPerSample && m >= luMinSize));
+    bool const luMode = !robust && (settings.luAlways || (settings.luPerSample && m >= settings.luMinSize));
     double e0 = 0.0;
     double ePrev = 0.0;
     bool builtLast = false;
     for (int k = 0;; ) {
-        double const e = newtonResidual(m, P, v.data(), pred.data(), resid.data());
+        double const e = newtonResidual(m, P, v.data(), pred.data(), scratch.resid.data());
         if (k == 0)
             e0 = e;
         if (!(e < NEWTON_DIVERGED)) {
@@ -259,15 +263,15 @@ double Runner::solveGroup(int g) noexcept
                 luValid[g] = 0;
             return e;
         }
-        if (e < tol) {
-            if (e > tolLinear)
+        if (e < settings.tol) {
+            if (e > TOL_LINEAR)
                 finishWithin(g, m, P);
             return e0;
         }
         for (int j = 0; j < m; ++j)
-            d[j] = -resid[j];
+            scratch.d[j] = -scratch.resid[j];
         if (luMode) {
-            if (k > 0 && !builtLast && e > luRefresh * ePrev)
+            if (k > 0 && !builtLast && e > LU_REFRESH * ePrev)
                 luValid[g] = 0;
             ePrev = e;
             double* f = lu[g].data();
@@ -285,23 +289,23 @@ double Runner::solveGroup(int g) noexcept
                 ++luBuilds;
                 builtLast = true;
             }
-            lusAny(m, f, pv, d.data());
+            lusAny(m, f, pv, scratch.d.data());
         } else {
-            buildA(g, J.data());
-            if (!gaussSolve(m, J.data(), d.data())) {
+            buildA(g, scratch.J.data());
+            if (!gaussSolve(m, scratch.J.data(), scratch.d.data())) {
                 ++failures;
                 return e0;
             }
         }
         double dmax = 0.0;
         for (int j = 0; j < m; ++j)
-            dmax = std::max(dmax, std::fabs(d[j]));
+            dmax = std::max(dmax, std::fabs(scratch.d[j]));
         double const scale = dmax > maxStep ? maxStep / dmax : 1.0;
         if (robust && !luMode)
             dampedStep(g, m, P, scale, e);
         else {
             for (int j = 0; j < m; ++j)
-                v[P[j]] += scale * d[j];
+                v[P[j]] += scale * scratch.d[j];
             updateCurrents(g);
         }
         ++k;
@@ -318,16 +322,16 @@ double Runner::solveGroup(int g) noexcept
 void Runner::finishWithin(int g, int m, std::int32_t const* P) noexcept
 {
     for (int j = 0; j < m; ++j)
-        d[j] = -resid[j];
-    buildA(g, J.data());
+        scratch.d[j] = -scratch.resid[j];
+    buildA(g, scratch.J.data());
     std::vector<Blk> const& B = blocks[std::size_t(g)];
-    if (gaussSolve(m, J.data(), d.data()))
+    if (gaussSolve(m, scratch.J.data(), scratch.d.data()))
         stepLinear(P, m, B.data(), int(B.size()));
 }
 
 void Runner::stepLinear(std::int32_t const* P, int m, Blk const* B, int nb) noexcept
 {
-    double const* ds = d.data();
+    double const* ds = scratch.d.data();
     for (int k = 0; k < nb; ++k) {
         int const c = B[k].firstPort, n = B[k].nPorts;
         for (int t = 0; t < n; ++t) {
@@ -342,7 +346,7 @@ void Runner::stepLinear(std::int32_t const* P, int m, Blk const* B, int nb) noex
         ds += n;
     }
     for (int j = 0; j < m; ++j)
-        v[P[j]] += d[j];
+        v[P[j]] += scratch.d[j];
 }
 
 // Line search: halve the step until the residual drops below e, at most six tries (last factor 1/32). A step
@@ -350,14 +354,14 @@ void Runner::stepLinear(std::int32_t const* P, int m, Blk const* B, int nb) noex
 void Runner::dampedStep(int g, int m, std::int32_t const* P, double scale, double e) noexcept
 {
     for (int j = 0; j < m; ++j)
-        vOld[j] = v[P[j]];
+        scratch.vOld[j] = v[P[j]];
     double factor = 1.0;
     for (int t = 0; t < 6; ++t) {
         double const f = scale * factor;
         for (int j = 0; j < m; ++j)
-            v[P[j]] = vOld[j] + f * d[j];
+            v[P[j]] = scratch.vOld[j] + f * scratch.d[j];
         updateCurrents(g);
-        if (newtonResidual(m, P, v.data(), pred.data(), resid.data()) < e)
+        if (newtonResidual(m, P, v.data(), pred.data(), scratch.resid.data()) < e)
             return;
         factor *= 0.5;
     }
@@ -366,11 +370,11 @@ void Runner::dampedStep(int g, int m, std::int32_t const* P, double scale, doubl
 // Phase 1: sweeps over the stage groups. True when one sweep found every group within tol on entry.
 bool Runner::sweepStages() noexcept
 {
-    int const sweeps = std::max(maxSweeps, 0);
+    int const sweeps = std::max(settings.maxSweeps, 0);
     for (int s = 0; s < sweeps; ++s) {
         bool converged = true;
         for (int g = 0; g < stageGroups; ++g)
-            if (!(solveGroup(g) < tol))
+            if (!(solveGroup(g) < settings.tol))
                 converged = false;
         if (converged) {
             lastIterations = s;
@@ -383,35 +387,35 @@ bool Runner::sweepStages() noexcept
 // Phase 2, then the damped rescue from the previous sample's solution.
 void Runner::fallBack() noexcept
 {
-    int const sweeps = std::max(maxSweeps, 0);
-    int const globals = std::max(maxGlobal, 0);
-    robust = robustGlobal;
+    int const sweeps = std::max(settings.maxSweeps, 0);
+    int const globals = std::max(settings.maxGlobal, 0);
+    std::copy(vPrev.begin(), vPrev.end(), v.begin());
+    evalAll();
+    if (sweepStages()) {
+        lastIterations = sweeps;
+        return;
+    }
     for (int t = 0; t < globals; ++t)
-        if (solveGroup(stageGroups) < tol) {
-            robust = false;
+        if (solveGroup(stageGroups, {settings.maxNewton, settings.maxStep, settings.robustGlobal}) < settings.tol) {
             lastIterations = sweeps + t;
             return;
         }
-    robust = false;
+    int const calls = dampedRescue(settings.rescue);
+    lastIterations = sweeps + globals + std::abs(calls);
+    if (calls < 0)
+        ++failures;
+}
+
+// Damped Newton over all ports from the previous sample's solution, at most r.calls solves of r.maxNewton
+// iterations each. The calls made, negative when none ended within tol.
+int Runner::dampedRescue(Rescue const& r) noexcept
+{
     std::copy(vPrev.begin(), vPrev.end(), v.begin());
     evalAll();
-    int const keepNewton = maxNewton;
-    double const keepStep = maxStep;
-    robust = true;
-    maxNewton = 60;
-    maxStep = 10.0;
-    int calls = 0;
-    bool ok = false;
-    while (calls < 4 && !ok) {
-        ++calls;
-        ok = solveGroup(stageGroups) < tol;
-    }
-    robust = false;
-    maxNewton = keepNewton;
-    maxStep = keepStep;
-    lastIterations = sweeps + globals + calls;
-    if (!ok)
-        ++failures;
+    for (int calls = 1; calls <= r.calls; ++calls)
+        if (solveGroup(stageGroups, {r.maxNewton, r.maxStep, true}) < settings.tol)
+            return calls;
+    return -r.calls;
 }
 
 void Runner::step(double const* in, double* out) noexcept
@@ -427,7 +431,7 @@ void Runner::step(double const* in, double* out) noexcept
         stepFast(in, out);
         return;
     }
-    if (luPerSample)
+    if (settings.luPerSample)
         std::fill(luValid.begin(), luValid.end(), 0);
 
     statePart(in);
@@ -454,10 +458,10 @@ void Runner::step(double const* in, double* out) noexcept
 void Runner::statePart(double const* in) noexcept
 {
     if (!sys.coupled.empty()) {
-        sys.coupled.statePart(x.data(), in, p.data(), coupledScratch);
+        sys.coupled.statePart(x.data(), in, p.data(), scratch.coupled);
         return;
     }
-    double* zp = z.data();
+    double* zp = scratch.z.data();
     std::copy(x.begin(), x.end(), zp);
     std::copy(in, in + sys.nu, zp + sys.nx);
     sys.csrP.apply(zp, p.data());
@@ -467,10 +471,10 @@ void Runner::statePart(double const* in) noexcept
 void Runner::products(double const* in, double* out) noexcept
 {
     if (!sys.coupled.empty()) {
-        sys.coupled.finish(x.data(), in, i.data(), xOther.data(), out, coupledScratch);
+        sys.coupled.finish(x.data(), in, i.data(), xOther.data(), out, scratch.coupled);
         return;
     }
-    double* zp = z.data();
+    double* zp = scratch.z.data();
     std::copy(in, in + sys.nu, zp + sys.nx);
     std::copy(i.begin(), i.end(), zp + sys.nx + sys.nu);
     sys.csrX.apply(zp, vx.data());
@@ -548,7 +552,7 @@ void Runner::advance() noexcept
         Mat const& G = sys.gl[g];
         int const s = sys.lStart[g];
         int const w = G.rows;
-        double* xn = wScratch.data();
+        double* xn = scratch.winding.data();
         for (int r = 0; r < w; ++r) {
             double const* gr = G.row(r);
             double sum = gr[0] * vxs[s];

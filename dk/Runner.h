@@ -14,6 +14,56 @@ namespace dk {
 constexpr int JAC_STRIDE = 16;   // the device Jacobian row of port q starts at jac[JAC_STRIDE q]
 
 struct Runner {
+    // Limits of one Newton solve.
+    struct Limits {
+        std::int32_t maxNewton = 12;
+        double maxStep = 30.0;
+        bool damped = false;   // each step halved until the residual drops (line search)
+    };
+    // The damped rescue after the stage and global solves failed: from the previous sample's solution, at most
+    // `calls` damped solves over all ports.
+    struct Rescue {
+        std::int32_t maxNewton = 60;
+        double maxStep = 10.0;
+        std::int32_t calls = 4;
+    };
+    // How the solver works: set by the owner before set() or between samples, read only by the solver.
+    struct Settings {
+        std::int32_t maxNewton = 12;   // iterations of one stage or global solve
+        std::int32_t maxGlobal = 4;    // global solves once the stage sweeps failed
+        std::int32_t maxSweeps = 6;
+        // A solve stops once every port's residual is below tol and then takes one more Newton step on the
+        // Jacobian at hand, which leaves an error of the order of the squared residual (about 1e-7 V at most): the
+        // answer is exact at every signal level, not within tol of it. The step is left out only where the
+        // residual is already below TOL_LINEAR.
+        double tol = 1e-4;
+        double maxStep = 30.0;         // volts: a Newton step of any port is scaled down to this
+        Rescue rescue;
+        // The reference engine's LU mode, compared with the plain solves in the tests: factors kept across the
+        // iterations of a sample (luPerSample, for groups of luMinSize ports and more) or across samples
+        // (luAlways), built again once the residual falls by less than LU_REFRESH per iteration.
+        bool luPerSample = false;
+        std::int32_t luMinSize = 8;
+        bool luAlways = false;
+        bool robustGlobal = false;     // damped global solves
+    };
+    Settings settings;
+    // Buffers of one sample, sized by set so that step never allocates; nothing in them outlives a sample.
+    struct Scratch {
+        std::vector<double> J;        // group Newton matrix (np^2)
+        std::vector<double> d;        // Newton step
+        std::vector<double> resid;    // residual
+        std::vector<double> iOld;     // currents before a Newton step
+        std::vector<double> vOld;     // port voltages before a damped step
+        std::vector<double> z;        // [x; u; i]
+        std::vector<double> piTmp;    // csrPI * i
+        std::vector<double> devJac;   // a device's Jacobian as its function gives it
+        std::vector<double> winding;  // a winding group's update
+        Coupled::Scratch coupled;     // products of a system compiled in parts
+    };
+    Scratch scratch;
+    static constexpr double TOL_LINEAR = 1e-10;   // volts, a tenth of a nanovolt, far below any resistor's noise
+    static constexpr double LU_REFRESH = 0.25;
     Sys sys;
     std::vector<double> x;       // history currents (nx)
     std::vector<double> v;       // port voltages (np)
@@ -23,35 +73,13 @@ struct Runner {
     std::vector<double> xOther;  // compiled in parts: the other history buffer, the states before the last sample
     std::vector<double> p;       // csrP * [x; u] (np)
     std::vector<double> jac;     // device Jacobian rows, port q's row at JAC_STRIDE q (JAC_STRIDE np)
-    std::vector<double> J;       // group Newton matrix (np^2, scratch)
-    std::vector<double> d;       // Newton step (scratch)
-    std::vector<double> resid;   // residual (scratch)
     std::vector<double> pred;    // p + Hpi * i, kept current whenever currents change
-    std::vector<double> iOld;    // currents before a Newton step (scratch)
     std::vector<double> vPrev;   // port voltages of the previous sample
-    std::vector<double> vOld;    // port voltages before a damped step (scratch)
-    bool robust = false;
     std::vector<Dev> devs;
     DevFn fn = nullptr;
-    std::int32_t maxNewton = 12;
-    std::int32_t maxGlobal = 4;
-    std::int32_t maxSweeps = 6;
-    // A solve stops once every port's residual is below tol and then takes one more Newton step on the Jacobian
-    // at hand, which leaves an error of the order of the squared residual (about 1e-7 V at most): the answer is
-    // exact at every signal level, not within tol of it. The step is left out only where the residual is already
-    // below tolLinear, a tenth of a nanovolt, far below any resistor's thermal noise.
-    double tol = 1e-4;
-    double tolLinear = 1e-10;
-    double maxStep = 30.0;
     std::int32_t iterations = 0;
     std::int32_t lastIterations = 0;
     std::int32_t failures = 0;
-    bool allowDense = true;
-    bool luPerSample = false;
-    std::int32_t luMinSize = 8;
-    bool robustGlobal = false;
-    bool luAlways = false;
-    double luRefresh = 0.25;
     std::vector<std::vector<double>> lu;
     std::vector<std::vector<std::int32_t>> piv;
     std::vector<char> luValid;
@@ -62,10 +90,9 @@ struct Runner {
     std::vector<std::int32_t> groupOf;
     std::vector<std::int32_t> probeCaps;
     std::vector<double> probeI;
-    std::vector<double> z;       // [x; u; i]
-    std::vector<double> piTmp;   // csrPI * i (scratch)
     std::vector<std::vector<Blk>> blocks;
     std::vector<std::int32_t> intDevs;
+
 
     // Installs s; devs, fn and groupOf must be set. Keeps x (and v, i) when nx (and np) are unchanged.
     // A device whose ports lie outside s takes no part and adds 1 to failures.
@@ -75,17 +102,15 @@ struct Runner {
     void step(double const* in, double* out) noexcept;
     // The reactive branch voltage of state s in the last sample (for inspection: a winding group's allocates).
     double branchVoltage(int s) const;
-    // Newton solve of group g; returns the largest residual magnitude found on entry.
+    // Newton solve of group g; returns the largest residual magnitude found on entry. Without limits, those of
+    // the stage sweeps (settings.maxNewton and maxStep, undamped).
     double solveGroup(int g) noexcept;
+    double solveGroup(int g, Limits const& limits) noexcept;
     // Group g's Newton matrix J = I - Hpi G, row-major m x m.
     void buildA(int g, double* A) const noexcept;
 
-    // Scratch sized by set so that step never allocates (device Jacobian buffer, winding update).
-    std::vector<double> devJac;
-    std::vector<double> wScratch;
     int stageGroups = 0;   // G; group G is the global group
     std::vector<std::int32_t> liveDevs;   // devices whose ports lie inside the installed system
-    Coupled::Scratch coupledScratch;      // products of a system compiled in parts
 
     // Fast engine (engine == fast): step() runs stepFast, which keeps quiet devices out of the Newton solves.
     Engine engine = Engine::reference;
@@ -99,6 +124,7 @@ struct Runner {
     void dampedStep(int g, int m, std::int32_t const* P, double scale, double e) noexcept;
     bool sweepStages() noexcept;
     void fallBack() noexcept;
+    int dampedRescue(Rescue const& r) noexcept;
     void statePart(double const* in) noexcept;             // p from x and the inputs
     void products(double const* in, double* out) noexcept; // vx and the outputs once i is solved
     void integrate() noexcept;

@@ -51,13 +51,13 @@ Runner::Solved Runner::newtonSized(int mRun, std::int32_t const* P, Blk const* B
 {
     int const m = M > 0 ? M : mRun;
     for (int k = 0;; ) {
-        double const e = newtonResidual(m, P, v.data(), pred.data(), resid.data());
+        double const e = newtonResidual(m, P, v.data(), pred.data(), scratch.resid.data());
         if (!(e < NEWTON_DIVERGED)) {
             ++failures;
             return Solved::unsettled;
         }
-        if (e < tol) {
-            if (e > tolLinear)
+        if (e < settings.tol) {
+            if (e > TOL_LINEAR)
                 finishFast<M>(k > 0 && M > 0, m, P, B, nd);
             return k == 0 ? Solved::untouched : Solved::settled;
         }
@@ -67,14 +67,14 @@ Runner::Solved Runner::newtonSized(int mRun, std::int32_t const* P, Blk const* B
         }
         double dmax = 0.0;
         for (int j = 0; j < m; ++j)
-            dmax = std::max(dmax, std::fabs(d[j]));
-        double const scale = dmax > maxStep ? maxStep / dmax : 1.0;
+            dmax = std::max(dmax, std::fabs(scratch.d[j]));
+        double const scale = dmax > settings.maxStep ? settings.maxStep / dmax : 1.0;
         for (int j = 0; j < m; ++j)
-            v[P[j]] += scale * d[j];
+            v[P[j]] += scale * scratch.d[j];
         updateCurrentsOf(P, m, D, nd);
         ++k;
         ++iterations;
-        if (k >= maxNewton)
+        if (k >= settings.maxNewton)
             return Solved::unsettled;
     }
 }
@@ -94,13 +94,13 @@ template <int M>
 bool Runner::newtonStep(bool build, int m, std::int32_t const* P, Blk const* B, int nd) noexcept
 {
     for (int j = 0; j < m; ++j)
-        d[j] = -resid[j];
+        scratch.d[j] = -scratch.resid[j];
     if (build)
-        buildJ(P, m, B, nd, J.data());
+        buildJ(P, m, B, nd, scratch.J.data());
     if constexpr (M > 0)
-        return adjugate<M>(J.data(), d.data());
+        return adjugate<M>(scratch.J.data(), scratch.d.data());
     else
-        return adjugateSolve(m, J.data(), d.data());
+        return adjugateSolve(m, scratch.J.data(), scratch.d.data());
 }
 
 // The devices that are not quiet, group by group, and the quiet ones; made again only when a device changes sides.
@@ -146,7 +146,7 @@ Runner::Solved Runner::solveGroupFast(int g) noexcept
     QuietSet const& qs = quietSet;
     std::int32_t const p0 = qs.portsFrom[std::size_t(g)], d0 = qs.devsFrom[std::size_t(g)];
     int const m = qs.portsFrom[std::size_t(g) + 1] - p0;
-    if (maxNewton <= 0)
+    if (settings.maxNewton <= 0)
         return Solved::untouched;
     int const nd = qs.devsFrom[std::size_t(g) + 1] - d0;
     return newton(m, qs.activePorts.data() + p0, qs.activeBlocks.data() + d0, qs.activeDevs.data() + d0, nd);
@@ -191,7 +191,7 @@ bool Runner::sweepFast() noexcept
     QuietSet& qs = quietSet;
     std::fill_n(qs.unsolved.begin(), qs.busyCount, 1);
     int left = qs.busyCount;
-    int const sweeps = std::max(maxSweeps, 0);
+    int const sweeps = std::max(settings.maxSweeps, 0);
     for (int s = 0; s < sweeps; ++s) {
         for (int b = 0; b < qs.busyCount; ++b) {
             if (!qs.unsolved[std::size_t(b)])
@@ -201,10 +201,10 @@ bool Runner::sweepFast() noexcept
                 std::fill_n(qs.unsolved.begin(), qs.busyCount, 1);
                 left = qs.busyCount;
             }
-            if (solved != Solved::unsettled) {
-                qs.unsolved[std::size_t(b)] = 0;
-                --left;
-            }
+            if (solved == Solved::unsettled)   // diverged or out of iterations: more sweeps from here rarely help
+                return false;
+            qs.unsolved[std::size_t(b)] = 0;
+            --left;
         }
         if (left > 0)
             continue;

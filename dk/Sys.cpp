@@ -2,6 +2,8 @@
 
 #include "dk/Lanes.h"
 
+#include <algorithm>
+
 namespace dk {
 namespace {
 
@@ -130,6 +132,26 @@ void Sys::Csr::fin(int c, bool allowDense)
         denseVal.shrink_to_fit();
     }
     buildRuns(*this);
+}
+
+bool Sys::Csr::refill(Mat const& m) noexcept
+{
+    bool fits = true;
+    int const r = rows();
+    for (int i = 0; i < r; ++i) {
+        int next = 0;
+        for (int k = rowStart[i]; k < rowStart[i + 1]; ++k) {
+            for (; next < col[k]; ++next)
+                fits &= dense || m(i, next) == 0.0;
+            val[k] = m(i, col[k]);
+            next = col[k] + 1;
+        }
+        for (; next < cols; ++next)
+            fits &= dense || m(i, next) == 0.0;
+    }
+    if (dense)
+        std::copy(m.data.begin(), m.data.end(), denseVal.begin());
+    return fits;
 }
 
 void Sys::Csr::apply(double const* src, double* dst) const noexcept

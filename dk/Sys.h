@@ -27,6 +27,9 @@ struct Sys {
         int rows() const noexcept { return rowStart.empty() ? 0 : int(rowStart.size()) - 1; }
         // Records cols and picks the representation: dense when allowed, cols > 7 and >= 60 % stored.
         void fin(int cols, bool allowDense);
+        // New values from m (rows x cols) in the representation chosen. Allocates nothing. False when m has an
+        // entry that is not zero outside the stored pattern of the sparse representation (it is left out).
+        bool refill(Mat const& m) noexcept;
         // dst = A * src (overwrites dst; src holds cols values, dst rows values).
         void apply(double const* src, double* dst) const noexcept;
     };

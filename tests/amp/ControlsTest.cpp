@@ -30,8 +30,8 @@ protected:
         amp.process(silence.data(), static_cast<int>(silence.size()));
     }
     // apply() resets the solver's step limit; a changed value shows that no rebuild happened.
-    void markCircuit() { amp.core.runner.maxStep = 123.0; }
-    bool rebuilt() const { return amp.core.runner.maxStep != 123.0; }
+    void markCircuit() { amp.core.runner.settings.maxStep = 123.0; }
+    bool rebuilt() const { return amp.core.runner.settings.maxStep != 123.0; }
 };
 
 TEST_F(ControlsTest, PanelAtRestGivesTheDefaultSetting) {

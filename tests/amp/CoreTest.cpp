@@ -27,7 +27,7 @@ struct Trace {
 Trace drive(Core& c, double volts, double hz, double seconds) {
   Trace r;
   int const n = int(seconds * c.rate);
-  int const rescueAbove = c.runner.maxSweeps + c.runner.maxGlobal;
+  int const rescueAbove = c.runner.settings.maxSweeps + c.runner.settings.maxGlobal;
   double o[CIRCUIT_OUTPUTS];
   for (int k = 0; k < n; ++k) {
     c.step(volts * std::sin(2 * M_PI * hz * k / c.rate), o);
@@ -54,7 +54,7 @@ TEST(Core, InitPresetsTheSelfBiasPoint) {
   EXPECT_NEAR(c.runner.v[j], -1.0, 1e-12);     // vgs
   EXPECT_NEAR(c.runner.v[j + 1], 7.84, 1e-12); // vds
   EXPECT_EQ(c.runner.vPrev, c.runner.v);
-  EXPECT_EQ(c.runner.maxStep, 8.0);
+  EXPECT_EQ(c.runner.settings.maxStep, 8.0);
   EXPECT_EQ(c.tank.tankOut, 0.0);
   EXPECT_TRUE(c.tank.nonlinear);
   expectDevicesOwnedBy(c);
@@ -187,6 +187,47 @@ TEST(Core, ApplyWithAnUnchangedSettingContinuesWithoutAJump) {
   Trace ra = drive(a, 0.5, 300, 0.02), rb = drive(b, 0.5, 300, 0.02);
   for (int k = 0; k < CIRCUIT_OUTPUTS; ++k)
     for (std::size_t n = 0; n < ra.out[k].size(); ++n) ASSERT_NEAR(ra.out[k][n], rb.out[k][n], 1e-4) << k << " at " << n;
+}
+
+// A glide moves the knob resistors in the compiled circuit: the same circuit as a rebuild at the new setting, with
+// every knob at either end of its travel and on every taper, and both channels driven; the netlist follows.
+TEST(Core, GlideGivesTheCircuitARebuildGives) {
+  struct Case { char const* what; double knobs; bool channelB; std::int32_t taper; };
+  for (Case k : {Case{"all at 0, A", 0.0, false, TAPER_LOG15}, Case{"all at 1, B", 1.0, true, TAPER_LOG15},
+                 Case{"all at 0.8, B, log10", 0.8, true, TAPER_LOG10}, Case{"all at 0.1, A, linear", 0.1, false, TAPER_LINEAR}}) {
+    Setting start;
+    start.channelB = k.channelB;
+    start.taper = k.taper;
+    start.reverb = 0.3;
+    Core a;
+    a.init(96000, Parts{}, start);
+    drive(a, 0.5, 300, 0.02);
+    Core b = a;
+    Setting s = start;
+    for (double Setting::*f : {&Setting::volumeA, &Setting::trebleA, &Setting::middleA, &Setting::bassA,
+                               &Setting::gainB, &Setting::masterB, &Setting::trebleB, &Setting::middleB,
+                               &Setting::bassB, &Setting::eqLevel, &Setting::eqQ, &Setting::eqFreq, &Setting::reverb})
+      s.*f = k.knobs;
+    a.glide(s);
+    b.apply(s);
+    EXPECT_EQ(a.setting, s) << k.what;
+    for (std::size_t r = 0; r < a.net.res.size(); ++r) EXPECT_EQ(a.net.res[r].v, b.net.res[r].v) << k.what << " " << r;
+    double hmax = 0, hdiff = 0;
+    for (std::size_t e = 0; e < b.runner.sys.Hpi.data.size(); ++e) {
+      hmax = std::max(hmax, std::fabs(b.runner.sys.Hpi.data[e]));
+      hdiff = std::max(hdiff, std::fabs(a.runner.sys.Hpi.data[e] - b.runner.sys.Hpi.data[e]));
+    }
+    EXPECT_LT(hdiff, 1e-10 * hmax) << k.what;
+    // Driven into clipping, the Newton solves end within their tolerance at slightly different points: the
+    // outputs agree to the engines' guard (-90 dB), not to the matrices' rounding.
+    Trace ra = drive(a, 0.5, 300, 0.05), rb = drive(b, 0.5, 300, 0.05);
+    for (int j = 0; j < CIRCUIT_OUTPUTS; ++j) {
+      double worst = 0;
+      for (std::size_t n = 0; n < ra.out[j].size(); ++n) worst = std::max(worst, std::fabs(ra.out[j][n] - rb.out[j][n]));
+      EXPECT_LT(worst, 3e-5 * std::max(1.0, rb.peak(j))) << k.what << ", output " << j;
+    }
+    EXPECT_EQ(a.stageCompiler.patternMisses, 0u) << k.what;
+  }
 }
 
 // The jack and the tank model change the topology at run time; the circuit keeps its state and runs on.

@@ -24,10 +24,10 @@ TEST(Allocation, StepAllocatesNothingInAnyMode)
         r.fn = synth::devFn;
         r.groupOf = c.groups;
         r.probeCaps = {0, 3};
-        r.luAlways = m.luAlways;
-        r.luPerSample = m.luPerSample;
-        r.luMinSize = 1;
-        r.robustGlobal = m.robustGlobal;
+        r.settings.luAlways = m.luAlways;
+        r.settings.luPerSample = m.luPerSample;
+        r.settings.luMinSize = 1;
+        r.settings.robustGlobal = m.robustGlobal;
         r.set(comp.compile(c.net, 96000.0));
         double out[8];
         long const before = allocations.load();
@@ -35,9 +35,9 @@ TEST(Allocation, StepAllocatesNothingInAnyMode)
             // Hard drive; every third stretch starves the sweeps (global solves), every other one skips sweeps
             // and global solves altogether (rescue on every sample).
             int const phase = (k / 500) % 3;
-            r.maxSweeps = phase == 0 ? 6 : phase == 1 ? 1 : 0;
-            r.maxNewton = phase == 1 ? 1 : 12;
-            r.maxGlobal = phase == 2 ? 0 : 4;
+            r.settings.maxSweeps = phase == 0 ? 6 : phase == 1 ? 1 : 0;
+            r.settings.maxNewton = phase == 1 ? 1 : 12;
+            r.settings.maxGlobal = phase == 2 ? 0 : 4;
             double in[4] = {3.0 * std::sin(0.02 * k), 10.0, 0.1 * std::sin(0.3 * k), 0.0};
             r.step(in, out);
         }

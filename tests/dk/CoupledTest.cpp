@@ -222,6 +222,59 @@ TEST(Coupled, RecompilesByRankOneAndCopiesContinueExactly)
     EXPECT_EQ(r.failures, 0);
 }
 
+// Pots moved in the compiled system in place: the same solution as a fresh compile at their new values, at the
+// ends of their travel too, without allocating; back at the compiled values, the very same products.
+TEST(Coupled, RetunedPotsGiveAFreshCompilesSolution)
+{
+    synth::Circuit const c = synth::build();
+    dk::Partition const stages = stagesOf(c.net);
+    dk::CoupledCompiler parts;
+    dk::Sys const compiled = parts.compile(c.net, stages, FS, c.potLegs);
+    ASSERT_TRUE(compiled.ready);
+    ASSERT_GE(parts.tuned.size(), 3u);
+    dk::Runner moved = runnerFor(c, compiled, dk::Engine::fast);
+    std::vector<double> ohms(c.potLegs.size());
+    for (std::vector<double> const& pots : {std::vector<double>{0.2, 0.7, 0.5, 0.9, 0.1}, std::vector<double>(5, 0.0),
+                                            std::vector<double>(5, 1.0), std::vector<double>{1, 0, 0.03, 0.97, 0.5}}) {
+        synth::Circuit const turned = synth::build(pots);
+        for (std::size_t k = 0; k < ohms.size(); ++k)
+            ohms[k] = turned.net.res[std::size_t(c.potLegs[k])].v;
+        long const before = allocations.load();
+        ASSERT_TRUE(parts.retune(moved.sys, ohms.data()));
+        EXPECT_EQ(allocations.load(), before);
+        dk::CoupledCompiler fresh;
+        dk::Runner direct = runnerFor(turned, fresh.compile(turned.net, stages, FS), dk::Engine::fast);
+        moved.x.assign(moved.x.size(), 0.0);
+        moved.v.assign(moved.v.size(), 0.0);
+        moved.vPrev = moved.v;
+        moved.i.assign(moved.i.size(), 0.0);
+        double in[4], om[8], od[8], peak = 0, worst = 0;
+        for (int k = 0; k < 2000; ++k) {
+            inputsAt(k, in);
+            moved.step(in, om);
+            direct.step(in, od);
+            for (int y = 0; y < 8; ++y) {
+                peak = std::max(peak, std::fabs(od[y]));
+                worst = std::max(worst, std::fabs(om[y] - od[y]));
+            }
+        }
+        EXPECT_LT(worst, 1e-9 * peak) << pots[0] << " " << pots[4];
+        EXPECT_GT(peak, 0.1);
+    }
+    EXPECT_EQ(parts.patternMisses, 0u);
+    for (std::size_t k = 0; k < ohms.size(); ++k)
+        ohms[k] = c.net.res[std::size_t(c.potLegs[k])].v;
+    ASSERT_TRUE(parts.retune(moved.sys, ohms.data()));
+    dk::Coupled const& a = moved.sys.coupled;
+    dk::Coupled const& b = compiled.coupled;
+    EXPECT_TRUE(a.pre.a == b.pre.a && a.post.a == b.post.a && a.Q.a == b.Q.a && a.DQ.a == b.DQ.a);
+    EXPECT_EQ(moved.sys.Hpi.data, compiled.Hpi.data);
+
+    ohms[0] = -1.0;   // no circuit: the system stays as it is
+    EXPECT_FALSE(parts.retune(moved.sys, ohms.data()));
+    EXPECT_EQ(moved.sys.Hpi.data, compiled.Hpi.data);
+}
+
 TEST(Coupled, UnusablePartitionsDoNotCompile)
 {
     synth::Circuit const c = synth::build();

@@ -141,7 +141,7 @@ TEST(FastEngine, CoupledGroupsEndEverySampleSolved)
         ref.step(&in, &yr);
         fast.step(&in, &yf);
         for (int q = 0; q < fast.sys.np; ++q)
-            ASSERT_LT(std::fabs(fast.v[q] - fast.pred[q]), fast.tol) << "sample " << n << ", port " << q;
+            ASSERT_LT(std::fabs(fast.v[q] - fast.pred[q]), fast.settings.tol) << "sample " << n << ", port " << q;
         ASSERT_NEAR(yf, yr, 1e-9) << "sample " << n;
         if (fast.quietSet.busyCount == 2)
             ++bothBusy;

@@ -67,7 +67,7 @@ TEST(Runner, LinearDeviceConvergesToTheExactSolution)
     // Already within tol on entry: returns the residual, touches nothing.
     double const v = f.r.v[0], i = f.r.i[0];
     int const it = f.r.iterations;
-    EXPECT_LT(f.r.solveGroup(0), f.r.tol);
+    EXPECT_LT(f.r.solveGroup(0), f.r.settings.tol);
     EXPECT_EQ(f.r.v[0], v);
     EXPECT_EQ(f.r.i[0], i);
     EXPECT_EQ(f.r.iterations, it);
@@ -82,7 +82,7 @@ TEST(Runner, WithinTolTheLastStepLandsOnTheExactSolution)
         f.prepare(3.0);                 // exact: v = p / (1 + 500 g) = 1.5 / 1.5 = 1 V
         f.r.v[0] = 1.0 + offset;
         f.r.evalAll();
-        ASSERT_LT(std::fabs(f.r.v[0] - f.r.pred[0]), f.r.tol);
+        ASSERT_LT(std::fabs(f.r.v[0] - f.r.pred[0]), f.r.settings.tol);
         int const it = f.r.iterations;
         f.r.solveGroup(0);
         EXPECT_NEAR(f.r.v[0], 1.0, 1e-13) << offset;
@@ -96,7 +96,7 @@ TEST(Runner, LargeNewtonStepIsShortenedKeepingItsDirection)
 {
     Fixture f;
     f.prepare(900.0);   // residual -450, J = 1.5, step +300 V
-    f.r.maxNewton = 1;
+    f.r.settings.maxNewton = 1;
     f.r.solveGroup(0);
     EXPECT_DOUBLE_EQ(f.r.v[0], 30.0);
     EXPECT_DOUBLE_EQ(f.r.i[0], 30e-3);
@@ -108,9 +108,7 @@ TEST(Runner, DampedStepThatNeverHelpsEndsAtOneThirtySecond)
     Fixture f;
     f.params[1] = -1e-2;   // wrong derivative: J = 1 - 5 = -4 points the step uphill
     f.prepare(8.0);
-    f.r.robust = true;
-    f.r.maxNewton = 1;
-    f.r.solveGroup(0);
+    f.r.solveGroup(0, {1, f.r.settings.maxStep, true});
     // residual -4, d = -(-4)/(-4) = -1, applied at 1/32.
     EXPECT_DOUBLE_EQ(f.r.v[0], -1.0 / 32);
 }
@@ -125,7 +123,7 @@ TEST(Runner, NaNDeviceCountsFailuresAndTheSampleCompletes)
     f.r.failures = 0;
     f.r.step(&in, &out);
     EXPECT_GT(f.r.failures, 0);
-    EXPECT_GT(f.r.lastIterations, f.r.maxSweeps + f.r.maxGlobal);   // went through to the rescue
+    EXPECT_GT(f.r.lastIterations, f.r.settings.maxSweeps + f.r.settings.maxGlobal);   // went through to the rescue
 }
 
 TEST(Runner, SystemWithoutDevicesIsItsLinearResponse)
@@ -363,9 +361,9 @@ TEST(Runner, LuModesAgreeWithTheDirectSolves)
     }
     for (Mode const& m : modes) {
         Amp a;
-        a.r.luAlways = m.always;
-        a.r.luPerSample = m.perSample;
-        a.r.luMinSize = m.minSize;
+        a.r.settings.luAlways = m.always;
+        a.r.settings.luPerSample = m.perSample;
+        a.r.settings.luMinSize = m.minSize;
         double worst = 0;
         for (int k = 0; k < 2000; ++k) {
             double in[4] = {1.5 * std::sin(0.03 * k), 10.0, 0.0, 0.0}, out[8];

@@ -95,18 +95,17 @@ TEST_F(Allocation, NoneWhenTheHostsThreadPoolRunsTheChannels) {
   EXPECT_GT(totalLocks(counts), 0);  // the test host's pool hands its tasks over under a lock: the count sees it
 }
 
-TEST_F(Allocation, OnlyWhileAContinuousControlGlides) {
-  // "A: Volume" automated every 0.5 s during the first 5 s, then left alone.
+TEST_F(Allocation, NoneWhileAContinuousControlGlides) {
+  // "A: Volume" automated every 0.5 s during the first 5 s, then left alone: the glides move the circuit in place.
   const int lastChange = 5 * RATE / BLOCK;
   const auto counts = run(
       [&](int b, r318host::InputEvents& e) {
         if (b > 0 && b <= lastChange && b % 94 == 0) e.paramValue(0, 2 + (b / 94) % 6);
       },
       [](int) { return false; });
-  EXPECT_GT(total(counts, 1, lastChange + 40), 0);  // the glide rebuilds the circuit
-  const int settled = lastChange + RATE / BLOCK;     // one second later the glide has ended
-  EXPECT_EQ(total(counts, settled, BLOCKS), 0);
-  EXPECT_EQ(total(counts, settled, BLOCKS, true), 0);
+  EXPECT_EQ(total(counts, 1, BLOCKS), 0);
+  EXPECT_EQ(total(counts, 1, BLOCKS, true), 0);
+  EXPECT_EQ(totalLocks(counts), 0);
 }
 
 // A switch's circuit is built off the audio thread while the old sound plays on; the host here calls faster than
@@ -126,8 +125,8 @@ TEST_F(Allocation, NoneWhenSwitchesFlip) {
   EXPECT_EQ(totalLocks(counts), 0);
 }
 
-// Edits in the editor (values and gestures, made on this thread between blocks) reach the host through the
-// audio thread's blocks without a lock or an allocation. The instance is built in-process, as the editor's is.
+// Edits in the editor (values, knobs that glide, gestures, made on this thread between blocks) reach the
+// amplifier and the host through the audio thread's blocks without a lock or an allocation. The instance is built in-process, as the editor's is.
 TEST_F(Allocation, NoneAndNoLockWhileTheEditorEdits) {
   r318host::Host local;
   r318host::Instance instance(r318::createPlugin(local.clap()), local);
@@ -139,6 +138,7 @@ TEST_F(Allocation, NoneAndNoLockWhileTheEditorEdits) {
         p.setValue(r318::P_OUTPUT_LEVEL, -6 + (b % 11));
         if (b % 3 == 2) p.gesture(r318::P_OUTPUT_LEVEL, false);
         if (b % 50 == 0) p.setValue(r318::P_INPUT_REFERENCE, (b / 50) % 2);
+        if (b % 7 == 0) p.setValue(r318::P_B_GAIN, 3 + (b / 7) % 5);  // a knob: it glides
       },
       [](int b) { return b % 200 > 100; });
   EXPECT_EQ(total(counts, 1, BLOCKS), 0);
