@@ -47,12 +47,21 @@ void carryOver(Amp const& from, Amp& to) noexcept {
 
 }  // namespace
 
+namespace {
+
+// A fresh amplifier brought to `controls` at once, and its twin.
+void completeSpare(Spare& spare, Controls const& controls) {
+    applyControls(*spare.amp[0], controls, true);
+    spare.amp[1] = std::make_unique<Amp>(*spare.amp[0]);
+}
+
+}  // namespace
+
 std::unique_ptr<Spare> buildSpare(double rate, int factor, Controls const& controls, std::atomic<bool> const* abort) {
     auto spare = std::make_unique<Spare>();
     spare->amp[0] = newAmp(rate, factor, abort);
     if (!spare->amp[0]) return nullptr;
-    applyControls(*spare->amp[0], controls, true);
-    spare->amp[1] = std::make_unique<Amp>(*spare->amp[0]);
+    completeSpare(*spare, controls);
     return spare;
 }
 
@@ -150,8 +159,7 @@ void Rig::awaitSpare(int frames) {
     if (!spare) {
         auto own = std::make_unique<Spare>();
         own->amp[0] = std::make_unique<Amp>(*prototype_);
-        applyControls(*own->amp[0], requested_, true);
-        own->amp[1] = std::make_unique<Amp>(*own->amp[0]);
+        completeSpare(*own, requested_);
         spare = own.release();
     }
     switchSpare_ = spare;

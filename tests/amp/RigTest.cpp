@@ -181,6 +181,8 @@ TEST_F(RigWithSpares, ASwitchFadesOutAfterItsDelayAndItsSpareCarriesTheReverbOn)
     ASSERT_FALSE(spares.retired.empty());  // with the old amplifiers in it
     EXPECT_FALSE(spares.retired.back()->amp[0]->core.setting.channelB);
     EXPECT_NE(rig.amp(0)->core.tank.tankOut, 0.0);  // the spring still rings
+    Amp& now = *rig.amp(0);
+    EXPECT_TRUE(now.core.restoreState(now.settled));  // a recovery needs no copy and no rebuild
 }
 
 // The sound of a switch never depends on whether its spare came in time.
