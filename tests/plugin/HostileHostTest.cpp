@@ -40,10 +40,13 @@ unsigned seed() {
 constexpr double RATES[] = {22050, 44100, 48000, 96000, 192000};
 constexpr double AUDIO_SECONDS = 3.0;  // of host audio in all
 // Worst call over its block's duration. The goal is 0.25. Ordinary playing at 4x stereo already costs 0.3-0.5 of
-// real time at 48 kHz on the shared 2-core build machine (about 1 at 96 kHz), and input that jumps between the
-// input limit and the tone sample by sample makes the circuit's solver five to ten times slower per sample (up to
-// 5.3 measured); the limit catches a path slower again, such as a rebuild or rescue repeated within one block.
-constexpr double LIMIT = 12.0;
+// real time at 48 kHz on the shared 2-core build machine (about 1 at 192 kHz), so the goal needs the host's thread
+// pool or a faster machine. Switches, resets and state loads rebuild nothing on the audio thread when their
+// spares come in time, knob glides move the circuit in place, and a blow-up or a rescue is bounded: the worst calls
+// seen over a dozen seeds were 1.2-1.8 of their block, at 96-192 kHz or in blocks of under 100 frames. The limit
+// leaves room for a busy machine and catches a rebuild or a rescue repeated within one block (12 before the
+// spares, the in-place glides and the bounded rescue).
+constexpr double LIMIT = 4.0;
 
 enum Event { NONE, BURST, PARAMETER, STATE_LOAD, RESET, ACTIVATION, EVENTS };
 constexpr const char* EVENT_NAMES[EVENTS] = {"no event", "input burst", "parameter change", "state load", "reset",
