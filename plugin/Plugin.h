@@ -37,7 +37,7 @@ namespace r318 {
 struct AmpPair {
   std::unique_ptr<Amp> first;   // channel 0's amplifier
   std::unique_ptr<Amp> second;  // the settled copy it is reset from
-  AmpPair* next = nullptr;  // link in Plugin::retiredPairs
+  AmpPair* next = nullptr;  // link in RebuildSide::retiredPairs
   AmpPair() = default;
   AmpPair(const AmpPair&) = delete;
   AmpPair& operator=(const AmpPair&) = delete;

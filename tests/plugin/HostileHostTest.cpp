@@ -38,6 +38,11 @@ unsigned seed() {
   return text ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : 25u;
 }
 constexpr double RATES[] = {22050, 44100, 48000, 96000, 192000};
+// R318_HOSTILE_RATE holds every activation at one rate, to measure there.
+double fixedRate() {
+  const char* text = std::getenv("R318_HOSTILE_RATE");
+  return text ? std::strtod(text, nullptr) : 0.0;
+}
 constexpr double AUDIO_SECONDS = 3.0;  // of host audio in all
 // Worst call over its block's duration. The goal is 0.25. Ordinary playing at 4x stereo already costs 0.3-0.5 of
 // real time at 48 kHz on the shared 2-core build machine (about 1 at 192 kHz), so the goal needs the host's thread
@@ -77,7 +82,7 @@ class HostileHost : public PluginTest {
   int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
 
   bool activateAt(double r) {
-    rate = r;
+    rate = fixedRate() > 0 ? fixedRate() : r;
     if (!inst->activate(rate, 1, 4096)) return false;
     inst->startProcessing();
     return true;
