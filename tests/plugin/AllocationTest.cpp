@@ -6,6 +6,8 @@
 #include <functional>
 #include <thread>
 
+#include "clapcompat/ClapCompat.h"
+
 #include "plugin/Params.h"
 #include "tests/plugin/CountingAllocator.h"
 #include "tests/plugin/CountingLocks.h"
@@ -118,6 +120,21 @@ TEST_F(Allocation, NoneWhenSwitchesFlip) {
           e.paramValue(r318::P_A_BRIGHT, (b / 188) % 2);
         }
         if (b % 94 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      },
+      [](int b) { return b % 600 > 300; });
+  EXPECT_EQ(total(counts, 1, BLOCKS), 0);
+  EXPECT_EQ(total(counts, 1, BLOCKS, true), 0);
+  EXPECT_EQ(totalLocks(counts), 0);
+}
+
+// An offline render calls as fast as it can: each switch waits for its spare within the call instead.
+TEST_F(Allocation, NoneWhenSwitchesFlipInAnOfflineRender) {
+  const auto* render =
+      static_cast<const clap_plugin_render_t*>(plugin()->get_extension(plugin(), CLAP_EXT_RENDER));
+  ASSERT_TRUE(render && render->set(plugin(), CLAP_RENDER_OFFLINE));
+  const auto counts = run(
+      [&](int b, r318host::InputEvents& e) {
+        if (b > 0 && b % 47 == 0) e.paramValue(r318::P_B_FAT, (b / 47) % 2);
       },
       [](int b) { return b % 600 > 300; });
   EXPECT_EQ(total(counts, 1, BLOCKS), 0);
