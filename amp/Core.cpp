@@ -110,7 +110,7 @@ bool Core::restoreState(Core const& from) noexcept {
   }
   std::fill(r.quietSet.quiet.begin(), r.quietSet.quiet.end(), 0);  // every device evaluated on the next sample
   r.quietSet.listed = false;
-  std::fill(r.luValid.begin(), r.luValid.end(), 0);
+  std::fill(r.lu.valid.begin(), r.lu.valid.end(), 0);
   tank = from.tank;
   tank.nonlinear = !setting.tankLinear;
   if (tank.nonlinear) tank.setStrength(setting.tankDrive);

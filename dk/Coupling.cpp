@@ -44,6 +44,11 @@ void Coupling::set(std::int32_t ports, std::vector<PartMaps> partMaps, std::vect
         if (owner[std::size_t(t)] != t)
             copies.push_back(t);
     nj = std::int32_t(copies.size());
+    ends.clear();
+    for (std::int32_t const k : copies) {
+        std::int32_t const o = owner[std::size_t(k)];
+        ends.push_back(o < k ? Ends{{o, k}, {1.0, -1.0}} : Ends{{k, o}, {-1.0, 1.0}});
+    }
     sgnStart.assign(1, 0);
     sgnCopy.clear();
     sgnValue.clear();
@@ -81,15 +86,18 @@ bool Coupling::couple() noexcept
     }
     // The interface voltages of the copies of one node agree: with q = Sgn j, Sgn^T (w0 + H Sgn j) = 0 gives
     // q = Q w0 with Q = -Sgn (Sgn^T H Sgn)^-1 Sgn^T.
-    // Z(c, d) = sum_t sum_u sgn(t, c) H(t, u) sgn(u, d)
-    std::fill(Z.data.begin(), Z.data.end(), 0.0);
-    for (int t = 0; t < nw; ++t)
-        for (int u = 0; u < nw; ++u) {
-            double const h = H(t, u);
-            for (int x = sgnStart[std::size_t(t)]; x < sgnStart[std::size_t(t) + 1]; ++x)
-                for (int y = sgnStart[std::size_t(u)]; y < sgnStart[std::size_t(u) + 1]; ++y)
-                    Z(sgnCopy[std::size_t(x)], sgnCopy[std::size_t(y)]) += sgnValue[std::size_t(x)] * h * sgnValue[std::size_t(y)];
+    // Z(c, d) = sum_t sum_u sgn(t, c) H(t, u) sgn(u, d): column c of Sgn has two entries, at ends[c][0] < ends[c][1].
+    for (int c = 0; c < nj; ++c) {
+        Ends const& e = ends[std::size_t(c)];
+        for (int d = 0; d < nj; ++d) {
+            Ends const& f = ends[std::size_t(d)];
+            double z = 0.0;
+            for (int x = 0; x < 2; ++x)
+                for (int y = 0; y < 2; ++y)
+                    z += e.sign[x] * H(e.link[x], f.link[y]) * f.sign[y];
+            Z(c, d) = z;
         }
+    }
     if (!invertInto(Z, Zinv))
         return false;
     // Q(t, u) = -sum_c sum_d sgn(t, c) Zinv(c, d) sgn(u, d)

@@ -28,6 +28,11 @@ struct Coupling {
     std::vector<std::int32_t> sgnCopy;
     std::vector<double> sgnValue;
     std::int32_t nj = 0;                  // copies
+    struct Ends {                         // a copy's two entries of Sgn, the lower interface port first
+        std::int32_t link[2];
+        double sign[2];
+    };
+    std::vector<Ends> ends;
     Mat H, Wd;                            // interface-by-interface and interface-by-device blocks of the parts
     Mat Z, Zinv;                          // Sgn^T H Sgn and its inverse
     Mat Q, QW, DQ, Hpi;

@@ -83,13 +83,13 @@ void Runner::set(Sys const& s)
 
     scratch.z.assign(std::size_t(s.nx + s.nu + s.np), 0.0);
     scratch.piTmp.assign(np, 0.0);
-    lu.assign(std::size_t(G) + 1, {});
-    piv.assign(std::size_t(G) + 1, {});
-    luValid.assign(std::size_t(G) + 1, 0);
+    lu.factors.assign(std::size_t(G) + 1, {});
+    lu.piv.assign(std::size_t(G) + 1, {});
+    lu.valid.assign(std::size_t(G) + 1, 0);
     for (int g = 0; g <= G; ++g) {
         std::size_t const m = groupPorts[g].size();
-        lu[g].assign(m * m, 0.0);
-        piv[g].assign(m, 0);
+        lu.factors[g].assign(m * m, 0.0);
+        lu.piv[g].assign(m, 0);
     }
     std::size_t maxW = 0;
     for (Mat const& Gm : sys.gl)
@@ -260,7 +260,7 @@ double Runner::solveGroup(int g, Limits const& limits) noexcept
         if (!(e < NEWTON_DIVERGED)) {
             ++failures;
             if (luMode)
-                luValid[g] = 0;
+                lu.valid[g] = 0;
             return e;
         }
         if (e < settings.tol) {
@@ -272,21 +272,21 @@ double Runner::solveGroup(int g, Limits const& limits) noexcept
             scratch.d[j] = -scratch.resid[j];
         if (luMode) {
             if (k > 0 && !builtLast && e > LU_REFRESH * ePrev)
-                luValid[g] = 0;
+                lu.valid[g] = 0;
             ePrev = e;
-            double* f = lu[g].data();
-            std::int32_t* pv = piv[g].data();
+            double* f = lu.factors[g].data();
+            std::int32_t* pv = lu.piv[g].data();
             builtLast = false;
-            if (luValid[g]) {
-                ++luReuses;
+            if (lu.valid[g]) {
+                ++lu.reuses;
             } else {
                 buildA(g, f);
                 if (!luAny(m, f, pv)) {
                     ++failures;
                     return e0;
                 }
-                luValid[g] = 1;
-                ++luBuilds;
+                lu.valid[g] = 1;
+                ++lu.builds;
                 builtLast = true;
             }
             lusAny(m, f, pv, scratch.d.data());
@@ -432,7 +432,7 @@ void Runner::step(double const* in, double* out) noexcept
         return;
     }
     if (settings.luPerSample)
-        std::fill(luValid.begin(), luValid.end(), 0);
+        std::fill(lu.valid.begin(), lu.valid.end(), 0);
 
     statePart(in);
 

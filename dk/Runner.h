@@ -80,11 +80,15 @@ struct Runner {
     std::int32_t iterations = 0;
     std::int32_t lastIterations = 0;
     std::int32_t failures = 0;
-    std::vector<std::vector<double>> lu;
-    std::vector<std::vector<std::int32_t>> piv;
-    std::vector<char> luValid;
-    std::uint64_t luBuilds = 0;
-    std::uint64_t luReuses = 0;
+    // The LU mode's factors of every group's Newton matrix (Settings), kept while they serve.
+    struct LuCache {
+        std::vector<std::vector<double>> factors;
+        std::vector<std::vector<std::int32_t>> piv;
+        std::vector<char> valid;
+        std::uint64_t builds = 0;
+        std::uint64_t reuses = 0;
+    };
+    LuCache lu;
     std::vector<std::vector<std::int32_t>> groupDevs;
     std::vector<std::vector<std::int32_t>> groupPorts;
     std::vector<std::int32_t> groupOf;

@@ -373,9 +373,9 @@ TEST(Runner, LuModesAgreeWithTheDirectSolves)
         }
         EXPECT_LT(worst, 1e-3) << m.always;
         EXPECT_EQ(a.r.failures, 0);
-        EXPECT_GT(a.r.luBuilds, 0u);
+        EXPECT_GT(a.r.lu.builds, 0u);
         if (m.always) {
-            EXPECT_GT(a.r.luReuses, 0u);
+            EXPECT_GT(a.r.lu.reuses, 0u);
         }
     }
 }
