@@ -1,6 +1,8 @@
 // Tones the sampling adds where the amplifier clips: the strongest alias of a full-scale sine at 2x and 4x, for
 // the settings that clip hardest, and the residual against the same setting rendered at 32x. Each bound is the
-// figure measured when it was set, with 1 dB to spare; the table prints on every run.
+// figure measured when it was set, with 1 dB to spare; the table prints on every run. Power clipping at 5 kHz,
+// 2x: the antialiased power stage lets through what the op-amp clamps before it alias, which a plain clip that
+// far into saturation had squared away (-30.8 dBFS before).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -43,11 +45,11 @@ Row const ROWS[] = {
     {{"B gain 10", channelB(1)}, 1000, -72.6, -85.5, true},
     {{"B gain 10", channelB(1)}, 5000, -30.6, -40.2},
     {{"B gain 5", channelB(0.5)}, 5000, -38.8, -52.9},
-    {{"A vol 10 Fat", channelAFat()}, 1000, -42.3, -58.8, true},
-    {{"A vol 10 Fat", channelAFat()}, 5000, -24.2, -34.3},
-    {{"power clip", powerClipping(), 5000}, 1000, -37.5, -48.8, true},
-    {{"power clip", powerClipping(), 5000}, 5000, -29.9, -31.2},
-    {{"power clip, speaker", powerClipping(), 5000, true, true}, 1000, -32.6, -44.2},
+    {{"A vol 10 Fat", channelAFat()}, 1000, -53.0, -77.8, true},
+    {{"A vol 10 Fat", channelAFat()}, 5000, -34.6, -47.7},
+    {{"power clip", powerClipping(), 5000}, 1000, -48.8, -60.7, true},
+    {{"power clip", powerClipping(), 5000}, 5000, -26.4, -36.0},
+    {{"power clip, speaker", powerClipping(), 5000, true, true}, 1000, -46.7, -59.9},
 };
 
 TEST(Alias, StrongestAliasAndResidualAgainst32x) {
