@@ -9,41 +9,72 @@ namespace {
 
 constexpr double PI = std::numbers::pi;
 
-// Kaiser's estimate of the stopband attenuation (dB) that L taps reach across a transition of width dw (rad per
-// sample), and his β for it.
-double kaiserAttenuation(int L, double dw) { return 2.285 * (L - 1) * dw + 7.95; }
-double kaiserBeta(double a) { return a > 50 ? 0.1102 * (a - 8.7) : 0.5842 * std::pow(a - 21, 0.4) + 0.07886 * (a - 21); }
+// Weight of the stopband's squared error against the passband's: about 0.012 dB of passband ripple for 95 to
+// 100 dB of rejection with the lengths the latency leaves.
+constexpr double STOP_WEIGHT = 1e4;
 
-// The ideal response's impulse response at time t (samples from the centre): gain D(w) for w < wc, zero above,
-// with D = 1 / cos(w/2) for a pair-mean circuit. (1/π)·∫₀^wc D(w)·cos(w·t) dw, by Simpson's rule for the latter.
-double ideal(double t, double wc, CircuitSmoothing smoothing) {
-    if (smoothing == CircuitSmoothing::none) return t == 0 ? wc / PI : std::sin(wc * t) / (PI * t);
-    int const intervals = 2048;
-    double const h = wc / intervals;
-    double sum = 0;
-    for (int i = 0; i <= intervals; ++i) {
-        double const w = i * h;
-        double const weight = i == 0 || i == intervals ? 1 : i % 2 ? 4 : 2;
-        sum += weight * std::cos(w * t) / std::cos(w / 2);
-    }
-    return sum * h / 3 / PI;
+// ∫ cos(a·w) dw from lo to hi.
+double cosIntegral(double a, double lo, double hi) {
+    return a == 0 ? hi - lo : (std::sin(a * hi) - std::sin(a * lo)) / a;
 }
 
-// L taps of the ideal response centred at (L − 1)/2, Kaiser-windowed for the attenuation the length allows
-// across the transition band, and scaled to unit gain at DC.
-std::vector<double> lowPass(int L, int os, CircuitSmoothing smoothing) {
-    double const wc = PI / os;
-    double const dw = 2 * PI * (Oversampler::STOP_EDGE - Oversampler::PASS_EDGE) / os;
-    double const beta = kaiserBeta(kaiserAttenuation(L, dw));
-    double const c = (L - 1) / 2.0;
-    std::vector<double> h(L);
-    double sum = 0;
-    for (int n = 0; n < L; ++n) {
-        double const r = (n - c) / c;
-        h[n] = ideal(n - c, wc, smoothing) * std::cyl_bessel_i(0.0, beta * std::sqrt(1 - r * r)) /
-               std::cyl_bessel_i(0.0, beta);
-        sum += h[n];
+// Solves q·x = b in place for a symmetric positive definite q (n × n, row-major), by Cholesky.
+void solveCholesky(std::vector<double>& q, std::vector<double>& b, int n) {
+    for (int j = 0; j < n; ++j) {
+        double d = q[j * n + j];
+        for (int k = 0; k < j; ++k) d -= q[j * n + k] * q[j * n + k];
+        d = std::sqrt(d);
+        q[j * n + j] = d;
+        for (int i = j + 1; i < n; ++i) {
+            double s = q[i * n + j];
+            for (int k = 0; k < j; ++k) s -= q[i * n + k] * q[j * n + k];
+            q[i * n + j] = s / d;
+        }
     }
+    for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < i; ++k) b[i] -= q[i * n + k] * b[k];
+        b[i] /= q[i * n + i];
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        for (int k = i + 1; k < n; ++k) b[i] -= q[k * n + i] * b[k];
+        b[i] /= q[i * n + i];
+    }
+}
+
+// Weighted least-squares linear-phase low-pass of L taps, at os times the host rate: S·A ≈ 1 up to the
+// passband edge, A ≈ 0 (STOP_WEIGHT) from the stopband edge to Nyquist, nothing asked in between. A is the
+// zero-phase response Σ a_m·2cos(t_m·w), t_m = m for odd L (a₀ counted once) and m + ½ for even L; S is the
+// circuit's pair mean cos(w/2), or 1. The integrals of the normal equations are closed-form sums of sines.
+std::vector<double> lowPass(int L, int os, CircuitSmoothing smoothing) {
+    bool const pairMean = smoothing == CircuitSmoothing::pairMean;
+    double const wp = 2 * PI * Oversampler::PASS_EDGE / os;
+    double const ws = 2 * PI * Oversampler::STOP_EDGE / os;
+    int const m = (L + 1) / 2;
+    auto t = [&](int i) { return i + (L % 2 ? 0.0 : 0.5); };
+    auto scale = [&](int i) { return L % 2 && i == 0 ? 1.0 : 2.0; };
+    // ∫ S²·cos(a·w) over the passband, with S² = (1 + cos w)/2.
+    auto pass = [&](double a) {
+        if (!pairMean) return cosIntegral(a, 0, wp);
+        return 0.5 * cosIntegral(a, 0, wp) + 0.25 * (cosIntegral(a + 1, 0, wp) + cosIntegral(a - 1, 0, wp));
+    };
+    std::vector<double> q(static_cast<size_t>(m) * m), b(m);
+    for (int i = 0; i < m; ++i) {
+        for (int j = 0; j < m; ++j) {
+            // φi·φj = (scale_i·scale_j / 2)·(cos((ti − tj)·w) + cos((ti + tj)·w))
+            double const d = t(i) - t(j), sum = t(i) + t(j);
+            q[i * m + j] = scale(i) * scale(j) / 2 *
+                           (pass(d) + pass(sum) + STOP_WEIGHT * (cosIntegral(d, ws, PI) + cosIntegral(sum, ws, PI)));
+        }
+        // ∫ S·φi over the passband, with cos(w/2)·cos(t·w) = (cos((t + ½)·w) + cos((t − ½)·w))/2.
+        b[i] = scale(i) * (pairMean ? 0.5 * (cosIntegral(t(i) + 0.5, 0, wp) + cosIntegral(t(i) - 0.5, 0, wp))
+                                    : cosIntegral(t(i), 0, wp));
+    }
+    solveCholesky(q, b, m);
+    std::vector<double> h(L);
+    double const c = (L - 1) / 2.0;
+    for (int i = 0; i < m; ++i) h[std::lround(c + t(i))] = h[std::lround(c - t(i))] = b[i];
+    double sum = 0;
+    for (double x : h) sum += x;
     for (double& x : h) x /= sum;
     return h;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Polyphase interpolation to os times the host rate and decimation back, each through its own Kaiser-windowed
-// low-pass cut at the host's Nyquist frequency. Both are linear phase, and their delays add up to exactly
+// Polyphase interpolation to os times the host rate and decimation back, each through its own weighted
+// least-squares low-pass, flat to PASS_EDGE and rejecting from STOP_EDGE up. Both are linear phase, and their delays add up to exactly
 // LATENCY host samples for every os > 1: the interpolator has 32·os − 1 taps (delay 16·os − 1 oversampled
 // samples) and the decimator the rest of the budget, 32·os + 1 taps (delay 16·os), the decimated sample being
 // taken after the last phase. When the circuit averages each sample with the one before where it is linear

@@ -69,8 +69,8 @@ TEST_P(Factor, LinearPhaseTapsWithUnitGainAtDc) {
     EXPECT_EQ(o.poly[(os() - 1) * 32 + 31], 0.0);
 }
 
-// The round trip with the circuit's own smoothing is flat to 20 kHz at 48 kHz within 0.02 dB; from 28 kHz up,
-// where the images of the passband lie and whatever would fold into it, both filters reject by at least 80 dB.
+// The round trip with the circuit's own smoothing is flat to 20 kHz at 48 kHz within 0.03 dB; from 28 kHz up,
+// where the images of the passband lie and whatever would fold into it, both filters reject by at least 94 dB.
 TEST_P(Factor, FlatTo20kHzAndRejectingFrom28kHz) {
     r318::Oversampler const o = designed();
     r318::Oversampler::Taps const in = o.interpolationTaps();
@@ -86,9 +86,9 @@ TEST_P(Factor, FlatTo20kHzAndRejectingFrom28kHz) {
     }
     std::printf("os %d: passband within %.4f dB, stopband %.1f dB (decimation), %.1f dB (interpolation)\n", os(),
                 passWorst, stopDecimation, stopInterpolation);
-    EXPECT_LT(passWorst, 0.02);
-    EXPECT_LT(stopDecimation, -80.0);
-    EXPECT_LT(stopInterpolation, -80.0);
+    EXPECT_LT(passWorst, 0.03);
+    EXPECT_LT(stopDecimation, -94.0);
+    EXPECT_LT(stopInterpolation, -94.0);
 }
 
 // With a linear circuit in place the round trip is a pure delay of 31 host samples for a signal inside the
