@@ -30,13 +30,13 @@ void PowerStage::design(double fs, PowerStageValues const& v, bool antialiased_)
     clipLimit = v.clipLimit;
     clipStart = v.clipStart;
     antialiased = antialiased_;
-    previous = 0;
+    previous = previousIntegral = 0;
 }
 
 void PowerStage::clear() noexcept {
     powerFilter.clear();
     outputFilter.clear();
-    previous = 0;
+    previous = previousIntegral = 0;
 }
 
 // ADAA-1: (F(y) − F(y₋₁)) / (y − y₋₁), F = softClipIntegral. Inside the knee on both ends that is exactly the
@@ -45,13 +45,15 @@ void PowerStage::clear() noexcept {
 double PowerStage::output(double y, bool clip) noexcept {
     if (!antialiased) return clip ? softClip(y) : y;
     constexpr double CLOSE = 1e-6;  // V
-    double const last = previous;
+    double const last = previous, lastIntegral = previousIntegral;
+    double const integral = softClipIntegral(y);  // kept for the next step: one exp and one log1p a sample
     previous = y;
+    previousIntegral = integral;
     double const mean = 0.5 * (y + last);
     if (!clip || (std::fabs(y) <= clipStart && std::fabs(last) <= clipStart)) return mean;
     double const step = y - last;
     if (std::fabs(step) < CLOSE) return softClip(mean);
-    return (softClipIntegral(y) - softClipIntegral(last)) / step;
+    return (integral - lastIntegral) / step;
 }
 
 double PowerStage::softClip(double y) const noexcept {

@@ -29,7 +29,8 @@ struct PowerStage {
     // previous input to this one. Where nothing clips that is the mean of the two inputs, half a sample of delay
     // and cos(π·f/fs), which the oversampler's decimation filter takes back (CircuitSmoothing::pairMean).
     bool antialiased = false;
-    double previous = 0;  // the last input to output()
+    double previous = 0;          // the last input to output()
+    double previousIntegral = 0;  // softClipIntegral(previous)
 
     // antialiased only makes sense oversampled: at the host rate nothing could take its roll-off back.
     void design(double fs, PowerStageValues const& v, bool antialiased = false);

@@ -163,7 +163,7 @@ TEST(PowerStage, AntialiasedOutputIsTheClipsMeanOverEachStep) {
         {-300, -26.5, true, segmentMean(-300, -26.5)},
     };
     for (Step const& s : steps) {
-        stage.previous = s.from;
+        stage.output(s.from, s.clip);
         double const y = stage.output(s.to, s.clip);
         EXPECT_NEAR(y, s.expected, 1e-6) << s.from << " to " << s.to;
         EXPECT_EQ(stage.previous, s.to);
