@@ -1,12 +1,12 @@
 #pragma once
 // Polyphase interpolation to os times the host rate and decimation back, each through its own weighted
-// least-squares low-pass, flat to PASS_EDGE and rejecting from STOP_EDGE up. Both are linear phase, and their delays add up to exactly
-// LATENCY host samples for every os > 1: the interpolator has 32·os − 1 taps (delay 16·os − 1 oversampled
-// samples) and the decimator the rest of the budget, 32·os + 1 taps (delay 16·os), the decimated sample being
-// taken after the last phase. When the circuit averages each sample with the one before where it is linear
-// (first-order antiderivative antialiasing), that mean delays by half a sample and rolls off as
-// cos(π·f/f_circuit); the decimator then has one tap less and the inverse of that roll-off in its passband, so
-// that delay and response stay those of the plain circuit.
+// least-squares low-pass, flat to PASS_EDGE and rejecting from STOP_EDGE up. Both are linear phase, and their
+// delays add up to exactly LATENCY host samples for every os > 1: the interpolator has 32·os − 1 taps (delay
+// 16·os − 1 oversampled samples) and the decimator the rest of the budget, 32·os + 1 taps (delay 16·os), the
+// decimated sample being taken after the last phase. When the circuit averages each sample with the one before
+// where it is linear (first-order antiderivative antialiasing), that mean delays by half a sample and rolls off
+// as cos(π·f/f_circuit); the decimator then has one tap less and the inverse of that roll-off in its passband,
+// so that delay and response stay those of the plain circuit.
 // Both delay lines are stored twice so that every dot product reads one contiguous window.
 // design() allocates; process() does not.
 #include <vector>

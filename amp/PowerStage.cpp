@@ -39,9 +39,9 @@ void PowerStage::clear() noexcept {
     previous = previousIntegral = 0;
 }
 
-// ADAA-1: (F(y) − F(y₋₁)) / (y − y₋₁), F = softClipIntegral. Inside the knee on both ends that is exactly the
-// two-point mean, which is also taken when the inputs are so close that the difference quotient would lose more
-// to cancellation (F is hundreds of V², the step a micro-volt) than the mean errs.
+// ADAA-1: (F(y) − F(y₋₁)) / (y − y₋₁), F = softClipIntegral. Inside the knee at both ends that is exactly the
+// two-point mean. Inputs so close that the quotient would lose more to cancellation (F is hundreds of V², the
+// step under a micro-volt) than the midpoint errs take the clip at the midpoint.
 double PowerStage::output(double y, bool clip) noexcept {
     if (!antialiased) return clip ? softClip(y) : y;
     constexpr double CLOSE = 1e-6;  // V

@@ -22,7 +22,8 @@ template <class Taps>
 double gain(Taps const& h, int os, double hostHz, double hostRate) {
     std::complex<double> sum = 0;
     double const nu = hostHz / (hostRate * os);
-    for (std::size_t n = 0; n < h.size(); ++n) sum += h[n] * std::exp(std::complex<double>(0, -2 * PI * nu * double(n)));
+    for (std::size_t n = 0; n < h.size(); ++n)
+        sum += h[n] * std::exp(std::complex<double>(0, -2 * PI * nu * double(n)));
     return std::abs(sum);
 }
 
