@@ -40,10 +40,10 @@ void Amp::init(double rate_, int os_, Parts const& parts_, Setting const& settin
     core.settle(0.5, abort);
     settled = core;
 
-    power.design(fs, powerStageValues(parts));
+    power.design(fs, powerStageValues(parts), os > 1);
     speaker.design(fs, g12t::Params{});
     finishSpeakerFade();
-    resampler.design(os);
+    resampler.design(os, power.antialiased ? CircuitSmoothing::pairMean : CircuitSmoothing::none);
     designGuard();
     glideCount = 0;
     recoverHold = 0;
@@ -142,7 +142,7 @@ double Amp::run1(double x) noexcept {
     updateMeters(o);
 
     double y = power.powerFilter.run<1>(o[0]);
-    if (powerClip) y = power.softClip(y);
+    y = power.output(y, powerClip);
     meters[METER_POWER] = std::max(meters[METER_POWER], std::fabs(y));
 
     double const terminals = power.outputFilter.run<1>(y);

@@ -124,4 +124,57 @@ TEST(PowerStage, SoftClipIsContinuousMonotonicAndBelowTheLimit) {
     EXPECT_TRUE(std::isnan(stage.softClip(NAN)));  // left for the blow-up guard to catch
 }
 
+// The antiderivative's slope is the clip itself, with a soft knee and with none.
+TEST(PowerStage, SoftClipIntegralDifferentiatesToTheClip) {
+    for (double limit : {31.0, 26.0}) {
+        r318::PowerStage stage = defaultStage(96000);
+        stage.clipLimit = limit;
+        EXPECT_EQ(stage.softClipIntegral(0), 0);
+        for (double y : {-400.0, -35.0, -27.0, -26.5, -3.0, 0.5, 25.9, 26.1, 28.0, 31.0, 60.0, 1e4}) {
+            double const h = 1e-4;
+            double const slope = (stage.softClipIntegral(y + h) - stage.softClipIntegral(y - h)) / (2 * h);
+            EXPECT_NEAR(slope, stage.softClip(y), 1e-6 * (1 + std::fabs(y))) << limit << ", " << y;
+            EXPECT_EQ(stage.softClipIntegral(-y), stage.softClipIntegral(y));
+        }
+    }
+}
+
+// Antialiased, each output is the clip's mean over the segment from the previous input: exactly the two-point
+// mean where nothing clips or the clip is off, the clip at the midpoint for inputs too close for the difference
+// quotient, and the integral's mean across the knee. clear() starts again from silence.
+TEST(PowerStage, AntialiasedOutputIsTheClipsMeanOverEachStep) {
+    r318::PowerStage stage = defaultStage(96000);
+    stage.antialiased = true;
+    auto segmentMean = [&](double a, double b) {
+        int const n = 20000;
+        double sum = 0;
+        for (int i = 0; i < n; ++i) sum += stage.softClip(a + (b - a) * (i + 0.5) / n);
+        return sum / n;
+    };
+    struct Step {
+        double from, to;
+        bool clip;
+        double expected;
+    };
+    Step const steps[] = {
+        {0, 10, true, 5},          {10, -25, true, -7.5},      {-25, 25, false, 0},
+        {25, 80, false, 52.5},     {80, 80, true, stage.softClip(80)}, {80, 80 + 1e-9, true, stage.softClip(80)},
+        {20, 40, true, segmentMean(20, 40)}, {40, -300, true, segmentMean(40, -300)},
+        {-300, -26.5, true, segmentMean(-300, -26.5)},
+    };
+    for (Step const& s : steps) {
+        stage.output(s.from, s.clip);
+        double const y = stage.output(s.to, s.clip);
+        EXPECT_NEAR(y, s.expected, 1e-6) << s.from << " to " << s.to;
+        EXPECT_EQ(stage.previous, s.to);
+    }
+    stage.output(100, true);
+    stage.clear();
+    EXPECT_EQ(stage.output(2, true), 1);
+
+    stage.antialiased = false;
+    EXPECT_EQ(stage.output(80, true), stage.softClip(80));
+    EXPECT_EQ(stage.output(80, false), 80);
+}
+
 }  // namespace
