@@ -41,7 +41,7 @@ void Amp::init(double rate_, int os_, Parts const& parts_, Setting const& settin
     settled = core;
 
     power.design(fs, powerStageValues(parts), os > 1);
-    speaker.design(fs, g12t::Params{});
+    speaker.design(fs, SpeakerParams{});
     finishSpeakerFade();
     resampler.design(os, power.antialiased ? CircuitSmoothing::pairMean : CircuitSmoothing::none);
     designGuard();

@@ -47,7 +47,7 @@ public:
     bool speakerOn = false;
     double speakerMix = 0;   // state of the speaker cross-fade, 0..1
     PowerStage power;        // powerFilter, outputFilter, clipLimit, clipStart
-    g12t::Speaker speaker;
+    Speaker speaker;
     double meters[AMP_METERS] = {};
     Oversampler resampler;   // firLength, fir, poly, history, ring and their positions
     Core settled;            // core right after init and settle, for recovery

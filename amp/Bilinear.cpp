@@ -1,6 +1,6 @@
 #include "amp/Bilinear.h"
 
-namespace aor {
+namespace r318 {
 namespace {
 
 constexpr int MAX_ORDER = 4;
@@ -44,4 +44,4 @@ IirSection bilinearSection(double const* b, double const* a, int order, double f
     return section;
 }
 
-}  // namespace aor
+}  // namespace r318

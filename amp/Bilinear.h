@@ -1,7 +1,7 @@
 #pragma once
 #include "amp/IirSection.h"
 
-namespace aor {
+namespace r318 {
 
 // Bilinear transform without pre-warping, s = 2·fs·(1 − z⁻¹)/(1 + z⁻¹), of the analog transfer function
 // (b0 + b1·s + …)/(a0 + a1·s + …). b and a hold order + 1 coefficients in ascending powers of s; bz and az
@@ -11,4 +11,4 @@ void bilinear(double const* b, double const* a, int order, double fs, double* bz
 // The same, written straight into a filter section (state cleared).
 IirSection bilinearSection(double const* b, double const* a, int order, double fs);
 
-}  // namespace aor
+}  // namespace r318

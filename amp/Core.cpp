@@ -120,7 +120,7 @@ bool Core::restoreState(Core const& from) noexcept {
 
 void Core::designTank() {
   // The reference engine keeps the tank's every-sample cascade, so that benchmarks compare against it.
-  tank.design(rate, springrev::Params::fromSlots(&parts.p[P_TANK_FIRST]), engine == dk::Engine::fast);
+  tank.design(rate, TankParams::fromSlots(&parts.p[P_TANK_FIRST]), engine == dk::Engine::fast);
   if (tank.nonlinear) tank.setStrength(setting.tankDrive);
 }
 

@@ -23,7 +23,7 @@ struct Core {
   dk::Runner runner;
   Built built;               // owns the devices' parameter blocks
   double drainRef = 0;       // JFET drain voltage at the operating point (V)
-  springrev::Tank tank;      // tankOut and backEmf feed circuit inputs 2 and 3 one sample later
+  Tank tank;      // tankOut and backEmf feed circuit inputs 2 and 3 one sample later
   dk::Compiler compiler;               // the reference engine's: the circuit at once
   dk::CoupledCompiler stageCompiler;   // the fast engine's: the circuit stage by stage
   dk::Engine engine = dk::Engine::fast;  // the solver's arithmetic; the reference engine serves comparisons

@@ -3,7 +3,7 @@
 // within 1e-12 relative everywhere (worst just above the series' range, where the subtraction cancels).
 #include <cmath>
 
-namespace springrev {
+namespace r318 {
 
 inline double fastTanh(double x) noexcept {
   double const a = std::fabs(x);
@@ -15,4 +15,4 @@ inline double fastTanh(double x) noexcept {
   return std::copysign(1 - 2 / (std::exp(2 * a) + 1), x);
 }
 
-}  // namespace springrev
+}  // namespace r318

@@ -2,7 +2,7 @@
 // A filter section of order 0 to 4 in transposed direct form II, the shared building block of the power
 // stage and the loudspeaker model. Order 0 passes the signal through.
 
-namespace aor {
+namespace r318 {
 
 struct IirSection {
     int order = 0;
@@ -37,4 +37,4 @@ struct IirSection {
     }
 };
 
-}  // namespace aor
+}  // namespace r318

@@ -42,7 +42,7 @@ inline constexpr std::array<double, PARTS_SLOTS> PARTS_DEFAULT = {
   2200, 4.7e-9, 10000, 1e-6, 100000,
   // P96-P100: op-amp gain and output resistance, clamp voltages (rails, input op-amp, reverb driver)
   10000, 100, 13.5, 11.0, 17.0,
-  // P101-P124: spring tank, in the order of springrev::Params
+  // P101-P124: spring tank, in the order of TankParams
   2, 0.033, 0.037, 0.041, 2.75, 4200, 100, 0.6, 6000, 40, 120, 0.25, 1.2, 8, -0.35, 16,
   0.08, 0.019, 0.03, 0.1, 0.038, 0.001, 0.02, 2.0,
   // P125-P129: diode pair Is, nVt; JFET IDSS, Vto, lambda

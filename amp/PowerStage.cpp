@@ -17,11 +17,11 @@ void PowerStage::design(double fs, PowerStageValues const& v, bool antialiased_)
     double const m = v.gain / (1 + v.rf * (v.ra + v.rb) / (v.ra * v.rb));
     double const num[2] = {(v.ra + v.rf) * m / v.ra, (v.rf * (v.ra + v.rb) + v.ra * v.rb) * m * v.c / v.ra};
     double const den[2] = {1, v.c * v.rb};
-    powerFilter = aor::bilinearSection(num, den, 1, fs);
+    powerFilter = bilinearSection(num, den, 1, fs);
 
     // tau·s/(1 + tau·s) through the bilinear transform, written out.
     double const u = 2 * fs * v.capacitor * v.load;
-    outputFilter = aor::IirSection{};
+    outputFilter = IirSection{};
     outputFilter.order = 1;
     outputFilter.b[0] = u / (1 + u);
     outputFilter.b[1] = -u / (1 + u);

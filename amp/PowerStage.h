@@ -21,8 +21,8 @@ PowerStageValues powerStageValues(Parts const& parts);
 
 struct PowerStage {
     // design() makes both first order, and the amplifier runs them at that order.
-    aor::IirSection powerFilter;   // from the feedback network
-    aor::IirSection outputFilter;  // high-pass, output capacitor into the load
+    IirSection powerFilter;   // from the feedback network
+    IirSection outputFilter;  // high-pass, output capacitor into the load
     double clipLimit = 31;
     double clipStart = 26;
     // First-order antiderivative antialiasing: each output is the clip's mean over the straight line from the

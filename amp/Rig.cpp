@@ -33,7 +33,7 @@ double peakOf(float const* s, int n) noexcept {
 // itself. The spring tank rings on, and the resampler, the power stage and the loudspeaker continue from where
 // they were, so the switch is heard as the circuit's change alone. Copies between equal shapes: no allocation.
 void carryOver(Amp const& from, Amp& to) noexcept {
-    springrev::Tank& tank = to.core.tank;
+    Tank& tank = to.core.tank;
     tank = from.core.tank;
     tank.nonlinear = !to.core.setting.tankLinear;
     if (tank.nonlinear) tank.setStrength(to.core.setting.tankDrive);

@@ -36,9 +36,9 @@ double magnitude(Core const& core, dk::Linearisation const& lin, double f, bool 
     const std::complex<double> h = dk::acResponse(core.net, lin.G, lin.blocks, f, 0, out.a, out.b);
     double m = std::abs(h) * std::abs(powerStageResponse(powerStageValues(core.parts), w));
     if (speaker) {
-        static const g12t::Params CABINET;
+        static const SpeakerParams CABINET;
         // The cabinet model includes the output capacitor into its nominal load; that part is divided out.
-        m *= std::abs(g12t::acoustic(f, CABINET) / highPass(w, CABINET.cOut * CABINET.rLoad));
+        m *= std::abs(acoustic(f, CABINET) / highPass(w, CABINET.cOut * CABINET.rLoad));
     }
     return m;
 }

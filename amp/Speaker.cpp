@@ -6,7 +6,7 @@
 
 #include "amp/Bilinear.h"
 
-namespace g12t {
+namespace r318 {
 namespace {
 
 using cplx = std::complex<double>;
@@ -17,7 +17,7 @@ struct FrontWave {
 };
 
 // Hd(s) = h·s³ / (1 + d1·s + d2·s² + h·s³): n speakers in parallel through the output capacitor.
-FrontWave frontWave(Params const& p) {
+FrontWave frontWave(SpeakerParams const& p) {
     double const n = p.count;
     double const ws = TWO_PI * p.fRes;
     double const cmes = p.qes / (ws * p.re);
@@ -42,13 +42,13 @@ cplx peakingAt(Peak p, double f) {
     return (1.0 + (u / p.q) * sn + sn * sn) / (1.0 + sn / (u * p.q) + sn * sn);
 }
 
-double levelGain(Params const& p) { return std::pow(10.0, p.levelDb / 20); }
+double levelGain(SpeakerParams const& p) { return std::pow(10.0, p.levelDb / 20); }
 
 }  // namespace
 
-double rearDelay(Params const& p) { return std::max(0.0, p.path / p.cSound - 1 / (TWO_PI * p.fRear)); }
+double rearDelay(SpeakerParams const& p) { return std::max(0.0, p.path / p.cSound - 1 / (TWO_PI * p.fRear)); }
 
-std::complex<double> acoustic(double f, Params const& p) {
+std::complex<double> acoustic(double f, SpeakerParams const& p) {
     cplx const s(0, TWO_PI * f);
     FrontWave const fw = frontWave(p);
     cplx const s3 = s * s * s;
@@ -59,7 +59,7 @@ std::complex<double> acoustic(double f, Params const& p) {
     return levelGain(p) * h * (1.0 - rear);
 }
 
-aor::IirSection matchedSection(double f0, double qp, double fs, double m0, double mf, double mn) {
+IirSection matchedSection(double f0, double qp, double fs, double m0, double mf, double mn) {
     double const w0 = TWO_PI * f0 / fs;
     double const zeta = 1 / (2 * qp);
     double const decay = std::exp(-zeta * w0);
@@ -81,7 +81,7 @@ aor::IirSection matchedSection(double f0, double qp, double fs, double m0, doubl
     double const radicand = W * W + B2;
     double const b0 = (W + (radicand > 0 ? std::sqrt(radicand) : 0.0)) / 2;
 
-    aor::IirSection section;
+    IirSection section;
     section.order = 2;
     section.b[0] = b0;
     section.b[1] = (std::sqrt(B0) - std::sqrt(B1)) / 2;
@@ -91,27 +91,27 @@ aor::IirSection matchedSection(double f0, double qp, double fs, double m0, doubl
     return section;
 }
 
-aor::IirSection resonantLowPass(Resonance r, double fs) {
+IirSection resonantLowPass(Resonance r, double fs) {
     auto const sq = [r](double f) { return std::norm(lowPassAt(r, f)); };
     return matchedSection(r.freq, r.q, fs, sq(0), sq(r.freq), sq(fs / 2));
 }
 
-aor::IirSection peaking(Peak p, double fs) {
+IirSection peaking(Peak p, double fs) {
     auto const sq = [p](double f) { return std::norm(peakingAt(p, f)); };
     return matchedSection(p.freq, boost(p) * p.q, fs, sq(0), sq(p.freq), sq(fs / 2));
 }
 
-void Speaker::design(double fs, Params const& p) {
+void Speaker::design(double fs, SpeakerParams const& p) {
     FrontWave const fw = frontWave(p);
     double const num3[4] = {0, 0, 0, fw.h};
     double const den3[4] = {1, fw.d1, fw.d2, fw.h};
-    front = aor::bilinearSection(num3, den3, 3, fs);
+    front = bilinearSection(num3, den3, 3, fs);
     lowB = resonantLowPass(p.lpA, fs);
     lowC = resonantLowPass(p.lpB, fs);
     for (int k = 0; k < 10; ++k) peaks[k] = peaking(p.peq[k], fs);
     double const num1[2] = {1, 0};
     double const den1[2] = {1, 1 / (TWO_PI * p.fRear)};
-    rear = aor::bilinearSection(num1, den1, 1, fs);
+    rear = bilinearSection(num1, den1, 1, fs);
 
     double const samples = rearDelay(p) * fs;
     delay = static_cast<int>(std::floor(samples));
@@ -136,4 +136,4 @@ void Speaker::clear() noexcept {
     writePos = 0;
 }
 
-}  // namespace g12t
+}  // namespace r318

@@ -8,7 +8,7 @@
 
 #include "amp/IirSection.h"
 
-namespace g12t {
+namespace r318 {
 
 struct Resonance {
     double freq;  // Hz
@@ -22,7 +22,7 @@ struct Peak {
 };
 
 // The cabinet the system always uses; a default-constructed record is that table.
-struct Params {
+struct SpeakerParams {
     double re = 6.8;          // voice-coil resistance, ohm
     double fRes = 85;         // resonance, Hz
     double qms = 10.6;        // mechanical quality factor
@@ -43,25 +43,25 @@ struct Params {
 };
 
 // Rear-wave delay in seconds, net of the rear low-pass's own delay.
-double rearDelay(Params const& p);
+double rearDelay(SpeakerParams const& p);
 
 // The model's analytic response at f Hz.
-std::complex<double> acoustic(double f, Params const& p);
+std::complex<double> acoustic(double f, SpeakerParams const& p);
 
 // Second-order section matching an analog section's squared magnitudes m0, mf, mn at DC, at f0 and at fs/2
 // (the matched second-order design). qp is the pole quality factor.
-aor::IirSection matchedSection(double f0, double qp, double fs, double m0, double mf, double mn);
+IirSection matchedSection(double f0, double qp, double fs, double m0, double mf, double mn);
 
-aor::IirSection resonantLowPass(Resonance r, double fs);
-aor::IirSection peaking(Peak p, double fs);
+IirSection resonantLowPass(Resonance r, double fs);
+IirSection peaking(Peak p, double fs);
 
 class Speaker {
 public:
     // design() gives the sections these orders, and the chain runs them at these orders.
-    aor::IirSection front;        // section A: third-order front wave
-    aor::IirSection lowB, lowC;   // resonant low-passes lpA and lpB, second order
-    aor::IirSection peaks[10];    // second order
-    aor::IirSection rear;         // first-order low-pass of the rear wave
+    IirSection front;        // section A: third-order front wave
+    IirSection lowB, lowC;   // resonant low-passes lpA and lpB, second order
+    IirSection peaks[10];    // second order
+    IirSection rear;         // first-order low-pass of the rear wave
     double gain = 1;
     std::vector<double> line = std::vector<double>(2, 0.0);  // D + 2 values
     int writePos = 0;
@@ -69,7 +69,7 @@ public:
     double frac = 0;              // fractional part of the delay
 
     // Designs every section for rate fs and clears all state.
-    void design(double fs, Params const& p);
+    void design(double fs, SpeakerParams const& p);
     // Clears every section's state and the delay line.
     void clear() noexcept;
 
@@ -97,4 +97,4 @@ private:
     }
 };
 
-}  // namespace g12t
+}  // namespace r318

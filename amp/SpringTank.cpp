@@ -16,7 +16,7 @@
 #define TANK_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif
 
-namespace springrev {
+namespace r318 {
 
 namespace {
 
@@ -28,8 +28,8 @@ std::int32_t atLeast8(double samples) { return static_cast<std::int32_t>(std::ma
 
 }  // namespace
 
-Params Params::fromSlots(double const* s) noexcept {
-  Params p;
+TankParams TankParams::fromSlots(double const* s) noexcept {
+  TankParams p;
   p.springCount = static_cast<std::int32_t>(s[0]);
   for (int k = 0; k < 3; ++k) p.delay[k] = s[1 + k];
   p.t60Low = s[4];
@@ -205,7 +205,7 @@ int springsFor(std::int32_t springCount) noexcept {
   return 1;
 }
 
-double Spring::design(double fs, Params const& params, int index, bool fast_) {
+double Spring::design(double fs, TankParams const& params, int index, bool fast_) {
   fast = fast_;
   double delay = params.delay[index];
   auto m = static_cast<std::int32_t>(std::max(1L, std::lround(fs / (2 * params.fc))));
@@ -356,7 +356,7 @@ double Spring::stepNonlinear(double drive) noexcept {
   return highMix * r + d / (1 + dRel * dRel);
 }
 
-void Tank::design(double fs, Params const& p, bool fast_) {
+void Tank::design(double fs, TankParams const& p, bool fast_) {
   params = p;
   fast = fast_;
   int count = springsFor(p.springCount);
@@ -413,4 +413,4 @@ void Tank::update(double i) noexcept {
   backEmf = params.backGain * back;
 }
 
-}  // namespace springrev
+}  // namespace r318

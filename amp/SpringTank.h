@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-namespace springrev {
+namespace r318 {
 
 // 24 slots, filled from the amplifier's component record P101 .. P124 in this order.
-struct Params {
+struct TankParams {
   std::int32_t springCount = 2;
   double delay[3] = {0.033, 0.037, 0.041};  // loop delay per spring (s)
   double t60Low = 2.75;                      // low loop decay (s)
@@ -35,7 +35,7 @@ struct Params {
   double backGain = 2.0;
 
   // Reads the 24 slots in order; the two integer slots hold whole numbers.
-  static Params fromSlots(double const* slots) noexcept;
+  static TankParams fromSlots(double const* slots) noexcept;
 };
 
 // Stretched all-pass (a + z^-m) / (1 + a · z^-m).
@@ -140,7 +140,7 @@ struct Spring {
 
   // (Re)creates the spring for rate fs with delay[index]; all state zero. Returns gLow.
   // fast lets the low cascade run in blocks (same results, less time).
-  double design(double fs, Params const& params, int index, bool fast = true);
+  double design(double fs, TankParams const& params, int index, bool fast = true);
   // One sample of the linear model with drive v (already the tank's drive current); returns the contribution.
   double stepLinear(double drive) noexcept;
   // One sample of the nonlinear model with the saturated drive; sets backTerm; returns the contribution.
@@ -169,7 +169,7 @@ struct Spring {
 struct Tank {
   std::vector<Spring> springs;
   double outGain = 0;
-  Params params;
+  TankParams params;
   bool nonlinear = false;
   double backEmf = 0;       // circuit input 3, used one sample later
   double driveScale = 0.08; // A
@@ -177,7 +177,7 @@ struct Tank {
   bool fast = true;         // the arithmetic the springs were designed for (Spring::fast)
 
   // Creates the springs for rate fs (1, 2 or 3 from params.springCount) and the output gain.
-  void design(double fs, Params const& p, bool fast = true);
+  void design(double fs, TankParams const& p, bool fast = true);
   // "Reverb tank nonlinearity" control 0..10: 0 (or below, or NaN) selects the linear model.
   // Changes parameters only, never state.
   void setStrength(double x) noexcept;
@@ -188,4 +188,4 @@ struct Tank {
 // Spring count the tank makes for a springCount slot: 2 gives 2, more than 2 gives 3, anything else 1.
 int springsFor(std::int32_t springCount) noexcept;
 
-}  // namespace springrev
+}  // namespace r318

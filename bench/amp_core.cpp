@@ -94,8 +94,8 @@ void BM_CoreGlideGainB(benchmark::State& state) { coreGlide(state, &r318::Settin
 void BM_CoreGlideEveryPart(benchmark::State& state) { coreGlide(state, nullptr, true); }
 
 void BM_TankNonlinear(benchmark::State& state) {
-  springrev::Tank t;
-  t.design(RATE, springrev::Params{});
+  r318::Tank t;
+  t.design(RATE, r318::TankParams{});
   t.setStrength(5);
   double phase = 0;
   for (auto _ : state) {

@@ -7,9 +7,9 @@
 namespace r318gui {
 
 Display* openDisplay() {
-    xsafe::Guard opening;
+    XErrorGuard opening;
     Display* dpy = XOpenDisplay(nullptr);
-    if (dpy) xsafe::add(dpy);
+    if (dpy) guardDisplay(dpy);
     return dpy;
 }
 
@@ -19,9 +19,9 @@ void syncDisplay(Display* dpy) {
 
 void closeDisplay(Display* dpy) {
     if (!dpy) return;
-    xsafe::Guard closing;
+    XErrorGuard closing;
     XSync(dpy, False);
-    xsafe::remove(dpy);
+    unguardDisplay(dpy);
     XCloseDisplay(dpy);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The editor's own connection to the X server, registered with xsafe so its protocol errors stay with the
+// The editor's own connection to the X server, registered with the X error guard so its protocol errors stay with the
 // editor.
 typedef struct _XDisplay Display;
 

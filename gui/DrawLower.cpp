@@ -72,10 +72,10 @@ void Gui::drawLower(cairo_t* cr, const Snapshot& p) {
     static constexpr const char* TAPERS[] = {"LOG 15 %", "LOG 10 %", "LINEAR"};
     const int os = threeWay(p.v[pid::OVERSAMPLING]);
     const bool clip = p.v[pid::POWER_AMP] > 0.5;
-    panelkit::toggle(cr, 60, p.v[pid::SPEAKER] > 0.5 ? 0 : 1, "SPEAKER", ON_OFF, "G12T-75, open");
-    panelkit::toggle(cr, 178, os, "OVERSAMPLING", FACTORS, osShown != os ? "switching ..." : "against aliasing");
-    panelkit::toggle(cr, 296, clip ? 0 : 1, "POWER AMP", CLIP, clip ? "100 W into 4 ohm" : "no limit");
-    panelkit::toggle(cr, 414, threeWay(p.v[pid::TAPER]), "POT TAPER", TAPERS, "A pots (vol, tone, Q)");
+    toggle(cr, 60, p.v[pid::SPEAKER] > 0.5 ? 0 : 1, "SPEAKER", ON_OFF, "G12T-75, open");
+    toggle(cr, 178, os, "OVERSAMPLING", FACTORS, osShown != os ? "switching ..." : "against aliasing");
+    toggle(cr, 296, clip ? 0 : 1, "POWER AMP", CLIP, clip ? "100 W into 4 ohm" : "no limit");
+    toggle(cr, 414, threeWay(p.v[pid::TAPER]), "POT TAPER", TAPERS, "A pots (vol, tone, Q)");
 
     drawMeters(cr, p);
     drawLowerKnobs(cr, p);

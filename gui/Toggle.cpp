@@ -4,7 +4,7 @@
 
 #include "gui/Paint.h"
 
-namespace panelkit {
+namespace r318gui {
 
 using namespace r318gui;
 
@@ -121,4 +121,4 @@ void toggle(cairo_t* cr, double x, int selected, const char* title, std::span<co
     if (caption) text(cr, caption, x, 144, Align::Centre, {12}, {154, 158, 166});
 }
 
-}  // namespace panelkit
+}  // namespace r318gui

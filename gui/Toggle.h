@@ -4,10 +4,10 @@
 
 #include <span>
 
-namespace panelkit {
+namespace r318gui {
 
 // labels holds 2 or 3 positions, top to bottom; title and caption may be null.
 void toggle(cairo_t* cr, double x, int selected, const char* title, std::span<const char* const> labels,
             const char* caption);
 
-}  // namespace panelkit
+}  // namespace r318gui

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace xsafe {
+namespace r318gui {
 
 namespace {
 
@@ -13,8 +13,8 @@ thread_local XErrorHandler prevH = nullptr;
 
 int onError(Display* dpy, XErrorEvent* event) {
     {
-        std::lock_guard<std::mutex> lock(reg().mutex);
-        if (reg().displays.count(dpy)) return 0;
+        std::lock_guard<std::mutex> lock(xErrorRegistry().mutex);
+        if (xErrorRegistry().displays.count(dpy)) return 0;
     }
     if (prevH && prevH != onError) return prevH(dpy, event);
     return 0;
@@ -22,33 +22,33 @@ int onError(Display* dpy, XErrorEvent* event) {
 
 }  // namespace
 
-Reg& reg() {
-    static Reg instance;
+XErrorRegistry& xErrorRegistry() {
+    static XErrorRegistry instance;
     return instance;
 }
 
-void add(Display* dpy) {
-    std::lock_guard<std::mutex> lock(reg().mutex);
-    reg().displays.insert(dpy);
+void guardDisplay(Display* dpy) {
+    std::lock_guard<std::mutex> lock(xErrorRegistry().mutex);
+    xErrorRegistry().displays.insert(dpy);
 }
 
-void remove(Display* dpy) {
-    std::lock_guard<std::mutex> lock(reg().mutex);
-    reg().displays.erase(dpy);
+void unguardDisplay(Display* dpy) {
+    std::lock_guard<std::mutex> lock(xErrorRegistry().mutex);
+    xErrorRegistry().displays.erase(dpy);
 }
 
-Guard::Guard() {
+XErrorGuard::XErrorGuard() {
     if (depth++ > 0) return;
     XErrorHandler old = XSetErrorHandler(onError);
     prevH = old == onError ? nullptr : old;
 }
 
-Guard::~Guard() {
+XErrorGuard::~XErrorGuard() {
     if (--depth > 0) return;
     std::vector<Display*> displays;
     {
-        std::lock_guard<std::mutex> lock(reg().mutex);
-        displays.assign(reg().displays.begin(), reg().displays.end());
+        std::lock_guard<std::mutex> lock(xErrorRegistry().mutex);
+        displays.assign(xErrorRegistry().displays.begin(), xErrorRegistry().displays.end());
     }
     // Errors of requests made inside the scope arrive here, while onError still catches them.
     for (Display* dpy : displays) XSync(dpy, False);
@@ -57,4 +57,4 @@ Guard::~Guard() {
     prevH = nullptr;
 }
 
-}  // namespace xsafe
+}  // namespace r318gui

@@ -1,31 +1,31 @@
 #pragma once
 // Keeps X protocol errors of the editor's own display connections away from the host. Editors register their
-// displays; while any editor code runs (a Guard is open on the thread) an error handler is installed that
+// displays; while any editor code runs (a XErrorGuard is open on the thread) an error handler is installed that
 // swallows errors of registered displays and forwards all others to the handler that was there before.
 #include <mutex>
 #include <set>
 
 typedef struct _XDisplay Display;
 
-namespace xsafe {
+namespace r318gui {
 
-struct Reg {
+struct XErrorRegistry {
     std::mutex mutex;
     std::set<Display*> displays;
 };
 
 // The one registry of the process, created on first use.
-Reg& reg();
+XErrorRegistry& xErrorRegistry();
 
-void add(Display* dpy);
-void remove(Display* dpy);
+void guardDisplay(Display* dpy);
+void unguardDisplay(Display* dpy);
 
-class Guard {
+class XErrorGuard {
   public:
-    Guard();
-    ~Guard();
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
+    XErrorGuard();
+    ~XErrorGuard();
+    XErrorGuard(const XErrorGuard&) = delete;
+    XErrorGuard& operator=(const XErrorGuard&) = delete;
 };
 
-}  // namespace xsafe
+}  // namespace r318gui

@@ -29,10 +29,10 @@ void setHints(Display* dpy, Window window, const SizeHints& hints) {
 }  // namespace
 
 bool EmbedWindow::open(unsigned long parent, int width, int height, const SizeHints& hints) {
-  xsafe::Guard guard;
+  r318gui::XErrorGuard guard;
   dpy_ = XOpenDisplay(nullptr);
   if (!dpy_) return false;
-  xsafe::add(dpy_);
+  r318gui::guardDisplay(dpy_);
   const int screen = DefaultScreen(dpy_);
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(dpy_, screen);
@@ -50,12 +50,12 @@ bool EmbedWindow::open(unsigned long parent, int width, int height, const SizeHi
 
 EmbedWindow::~EmbedWindow() {
   if (!dpy_) return;
-  xsafe::Guard guard;
+  r318gui::XErrorGuard guard;
   if (window_) XDestroyWindow(dpy_, window_);
   {
-    xsafe::Guard closing;
+    r318gui::XErrorGuard closing;
     XSync(dpy_, False);
-    xsafe::remove(dpy_);
+    r318gui::unguardDisplay(dpy_);
   }
   XCloseDisplay(dpy_);
 }
@@ -63,7 +63,7 @@ EmbedWindow::~EmbedWindow() {
 EmbedWindow::Changes EmbedWindow::pump() {
   Changes changes;
   if (!dpy_) return changes;
-  xsafe::Guard guard;
+  r318gui::XErrorGuard guard;
   while (XPending(dpy_) > 0) {
     XEvent event;
     XNextEvent(dpy_, &event);
@@ -85,7 +85,7 @@ EmbedWindow::Changes EmbedWindow::pump() {
 
 void EmbedWindow::resize(int width, int height) {
   if (!dpy_ || !window_) return;
-  xsafe::Guard guard;
+  r318gui::XErrorGuard guard;
   width_ = width;  // so the ConfigureNotify that follows reads as no change
   height_ = height;
   XResizeWindow(dpy_, window_, width, height);

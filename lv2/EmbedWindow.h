@@ -1,7 +1,7 @@
 #pragma once
 // The X11 window the LV2 editor gives its host as its widget: a child of the host's parent window (a
 // top-level window when the host names none) in which the CLAP editor makes its own. The host sizes it and
-// the editor inside follows. It has a display connection of its own, registered with xsafe, so X errors on
+// the editor inside follows. It has a display connection of its own, registered with the X error guard, so X errors on
 // it (a parent the host has already destroyed) never reach the host.
 typedef struct _XDisplay Display;
 

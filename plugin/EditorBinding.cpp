@@ -57,7 +57,7 @@ void closeEditor(Plugin& p) {
     if (timers && timers->unregister_timer) timers->unregister_timer(p.host, e.timerId);
     e.timerId = CLAP_INVALID_ID;
   }
-  xsafe::Guard guard;
+  r318gui::XErrorGuard guard;
   std::lock_guard<std::recursive_mutex> lock(e.mutex);
   delete e.gui;
   e.gui = nullptr;

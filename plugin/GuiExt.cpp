@@ -1,5 +1,5 @@
 // The CLAP GUI extension: creation, embedding, sizing, showing and teardown of the editor window. Every entry
-// runs on the host's main thread inside an xsafe::Guard, so X errors of the editor's displays stay here.
+// runs on the host's main thread inside an r318gui::XErrorGuard, so X errors of the editor's displays stay here.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -50,7 +50,7 @@ bool g_create(const clap_plugin_t* plugin, const char* api, bool floating) {
   if (!isOurApi(api, floating)) return false;
   Plugin& p = *Plugin::from(plugin);
   EditorSide& e = p.editor;
-  xsafe::Guard guard;
+  r318gui::XErrorGuard guard;
   {
     Lock lock(e.mutex);
     if (!e.display) {
@@ -71,7 +71,7 @@ bool g_create(const clap_plugin_t* plugin, const char* api, bool floating) {
 void g_destroy(const clap_plugin_t* plugin) {
   Plugin& p = *Plugin::from(plugin);
   EditorSide& e = p.editor;
-  xsafe::Guard guard;
+  r318gui::XErrorGuard guard;
   closeOpenGesture(p);
   if (e.timerId != CLAP_INVALID_ID) {
     if (auto* timers = hostTimers(p); timers && timers->unregister_timer) {
@@ -121,7 +121,7 @@ bool g_adjust_size(const clap_plugin_t*, uint32_t* w, uint32_t* h) {
 // [main-thread]
 bool g_set_size(const clap_plugin_t* plugin, uint32_t w, uint32_t h) {
   EditorSide& e = Plugin::from(plugin)->editor;
-  xsafe::Guard guard;
+  r318gui::XErrorGuard guard;
   Lock lock(e.mutex);
   e.width = w;
   e.height = h;
@@ -132,7 +132,7 @@ bool g_set_size(const clap_plugin_t* plugin, uint32_t w, uint32_t h) {
 // [main-thread]
 bool g_set_parent(const clap_plugin_t* plugin, const clap_window_t* window) {
   EditorSide& e = Plugin::from(plugin)->editor;
-  xsafe::Guard guard;
+  r318gui::XErrorGuard guard;
   Lock lock(e.mutex);
   r318gui::Gui* gui = e.gui;
   if (!gui) return false;
@@ -152,7 +152,7 @@ void g_suggest_title(const clap_plugin_t*, const char*) {}
 // [main-thread]
 bool g_show(const clap_plugin_t* plugin) {
   EditorSide& e = Plugin::from(plugin)->editor;
-  xsafe::Guard guard;
+  r318gui::XErrorGuard guard;
   Lock lock(e.mutex);
   if (!e.gui) return false;
   e.gui->show();
@@ -162,7 +162,7 @@ bool g_show(const clap_plugin_t* plugin) {
 // [main-thread]
 bool g_hide(const clap_plugin_t* plugin) {
   EditorSide& e = Plugin::from(plugin)->editor;
-  xsafe::Guard guard;
+  r318gui::XErrorGuard guard;
   Lock lock(e.mutex);
   if (!e.gui) return false;
   e.gui->hide();

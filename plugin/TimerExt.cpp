@@ -14,7 +14,7 @@ namespace {
 void on_timer(const clap_plugin_t* plugin, clap_id) {
   Plugin& p = *Plugin::from(plugin);
   EditorSide& e = p.editor;
-  xsafe::Guard guard;
+  r318gui::XErrorGuard guard;
   std::unique_lock<std::recursive_mutex> outer(e.mutex, std::try_to_lock);
   if (!outer.owns_lock() || !e.gui) return;
   try {

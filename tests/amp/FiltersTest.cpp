@@ -22,7 +22,7 @@ cplx polyAt(double const* c, int order, cplx x) {
 }
 
 // Digital response of a section at f Hz for rate fs.
-cplx sectionAt(aor::IirSection const& s, double f, double fs) {
+cplx sectionAt(r318::IirSection const& s, double f, double fs) {
     cplx const zInv = std::exp(cplx(0, -2 * PI * f / fs));
     return polyAt(s.b, s.order, zInv) / polyAt(s.a, s.order, zInv);
 }
@@ -30,12 +30,12 @@ cplx sectionAt(aor::IirSection const& s, double f, double fs) {
 double db(double x) { return 20 * std::log10(x); }
 
 TEST(IirSection, OrderZeroPassesAndHigherOrdersFollowTheDifferenceEquation) {
-    aor::IirSection through;
+    r318::IirSection through;
     through.b[0] = 7;  // ignored at order 0
     EXPECT_EQ(through(0.25), 0.25);
 
     // y[n] = Σ b_k x[n−k] − Σ a_k y[n−k], computed directly for a random-ish fourth-order section.
-    aor::IirSection s;
+    r318::IirSection s;
     s.order = 4;
     double const b[5] = {0.2, -0.1, 0.05, 0.3, -0.02}, a[5] = {1, -0.5, 0.2, -0.1, 0.03};
     for (int i = 0; i < 5; ++i) s.b[i] = b[i], s.a[i] = a[i];
@@ -55,7 +55,7 @@ TEST(Bilinear, FirstOrderMatchesItsClosedForm) {
     double const b[2] = {3, 0.002}, a[2] = {1.5, 0.0004};
     double bz[2], az[2];
     double const fs = 44100, K = 2 * fs, D = a[0] + a[1] * K;
-    aor::bilinear(b, a, 1, fs, bz, az);
+    r318::bilinear(b, a, 1, fs, bz, az);
     EXPECT_DOUBLE_EQ(bz[0], (b[0] + b[1] * K) / D);
     EXPECT_DOUBLE_EQ(bz[1], (b[0] - b[1] * K) / D);
     EXPECT_DOUBLE_EQ(az[0], 1);
@@ -67,7 +67,7 @@ TEST(Bilinear, DigitalResponseIsTheAnalogOneAtTheWarpedFrequency) {
     double const fs = 96000;
     double const b[5] = {0.5, 2e-4, 3e-8, 1e-12, 2e-17}, a[5] = {1, 3e-4, 4e-8, 2e-12, 1e-17};
     for (int order = 0; order <= 4; ++order) {
-        aor::IirSection const s = aor::bilinearSection(b, a, order, fs);
+        r318::IirSection const s = r318::bilinearSection(b, a, order, fs);
         EXPECT_EQ(s.a[0], 1);
         for (double f : {10.0, 300.0, 5000.0, 30000.0}) {
             cplx const sAnalog(0, 2 * fs * std::tan(PI * f / fs));

@@ -9,13 +9,13 @@
 #include "amp/Parts.h"
 #include "amp/SpringTank.h"
 
-using namespace springrev;
+using namespace r318;
 
 namespace {
 
-Params defaults() { return Params::fromSlots(&r318::Parts{}.p[r318::P_TANK_FIRST]); }
+TankParams defaults() { return TankParams::fromSlots(&r318::Parts{}.p[r318::P_TANK_FIRST]); }
 
-Tank tankAt(double fs, Params p = defaults()) {
+Tank tankAt(double fs, TankParams p = defaults()) {
   Tank t;
   t.design(fs, p);
   return t;
@@ -37,7 +37,7 @@ std::vector<double> stateOf(Tank const& t) {
 }  // namespace
 
 TEST(SpringTank, DefaultsComeFromTheComponentTable) {
-  Params p = defaults();
+  TankParams p = defaults();
   EXPECT_EQ(p.springCount, 2);
   EXPECT_EQ(p.lowCount, 100);
   EXPECT_EQ(p.delay[2], 0.041);
@@ -98,12 +98,12 @@ TEST(SpringTank, CascadeBlocksEqualSampleBySampleBitForBit) {
 // feedback loops carry each sample's last-bit difference on); at 1x, 2x and 4x, and with a read shortened to the
 // newest sample, which must first run what is queued.
 TEST(SpringTank, FastArithmeticKeepsTheOutput) {
-  Params shortRead = defaults();
+  TankParams shortRead = defaults();
   shortRead.delayDepthBase = 0.9;
   struct Case {
     double fs;
     double strength;
-    Params params;
+    TankParams params;
   } const cases[] = {{48000, 0, defaults()},  {48000, 7, defaults()},  {96000, 0, defaults()}, {96000, 10, defaults()},
                      {192000, 0, defaults()}, {192000, 5, defaults()}, {96000, 10, shortRead}};
   for (Case const& c : cases) {
@@ -156,14 +156,14 @@ TEST(SpringTank, QueuedInputsKeepTheLimitTheyWereQueuedWith) {
 TEST(SpringTank, FastTanhFollowsTheLibrary) {
   double const edge = 0x1p-10;
   for (double x : {0.0, 1e-300, 1e-9, std::nextafter(edge, 0.0), edge, 1.5e-3, 0.01, 0.3, 1.0, 3.7, 19.0, 400.0, 1e300}) {
-    EXPECT_NEAR(springrev::fastTanh(x), std::tanh(x), 1e-12 * std::tanh(x)) << x;
-    EXPECT_EQ(springrev::fastTanh(-x), -springrev::fastTanh(x)) << x;
+    EXPECT_NEAR(r318::fastTanh(x), std::tanh(x), 1e-12 * std::tanh(x)) << x;
+    EXPECT_EQ(r318::fastTanh(-x), -r318::fastTanh(x)) << x;
   }
   for (double x = 1e-4; x < 40; x *= 1.0007)
-    ASSERT_NEAR(springrev::fastTanh(x), std::tanh(x), 1e-12 * std::tanh(x)) << x;
-  EXPECT_EQ(springrev::fastTanh(INFINITY), 1.0);
-  EXPECT_EQ(springrev::fastTanh(-INFINITY), -1.0);
-  EXPECT_TRUE(std::isnan(springrev::fastTanh(NAN)));
+    ASSERT_NEAR(r318::fastTanh(x), std::tanh(x), 1e-12 * std::tanh(x)) << x;
+  EXPECT_EQ(r318::fastTanh(INFINITY), 1.0);
+  EXPECT_EQ(r318::fastTanh(-INFINITY), -1.0);
+  EXPECT_TRUE(std::isnan(r318::fastTanh(NAN)));
 }
 
 TEST(SpringTank, DesignFiguresAcrossRates) {
@@ -188,14 +188,14 @@ TEST(SpringTank, DesignFiguresAcrossRates) {
   Tank low = tankAt(1000);
   EXPECT_EQ(low.springs[0].lowLen, 8);
   EXPECT_GE(low.springs[0].highLen, 8);
-  Params tiny = defaults();
+  TankParams tiny = defaults();
   tiny.delay[0] = 0.0001;
   EXPECT_EQ(tankAt(8000, tiny).springs[0].highLen, 8);
 }
 
 TEST(SpringTank, OutputGainFollowsTheSpringCount) {
   for (int count : {1, 2, 3}) {
-    Params p = defaults();
+    TankParams p = defaults();
     p.springCount = count;
     Tank t = tankAt(48000, p);
     ASSERT_EQ(int(t.springs.size()), count);
@@ -213,7 +213,7 @@ TEST(SpringTank, OutputGainFollowsTheSpringCount) {
 
 TEST(SpringTank, StrengthLaw) {
   Tank t = tankAt(48000);
-  Params const& p = t.params;
+  TankParams const& p = t.params;
   t.setStrength(5);
   EXPECT_TRUE(t.nonlinear);
   Spring const& s = t.springs[1];
@@ -293,7 +293,7 @@ TEST(SpringTank, LowLoopTailFollowsTheLoopGainWithItsFilters) {
     double fs, hz;
   };
   for (Case c : {Case{48000, 250}, Case{48000, 500}, Case{96000, 250}, Case{96000, 500}}) {
-    Params p = defaults();
+    TankParams p = defaults();
     p.springCount = 1;
     p.highMix = 0;
     Tank t = tankAt(c.fs, p);

@@ -28,12 +28,12 @@ class Xsafe : public testing::Test {
         ours = XOpenDisplay(nullptr);
         theirs = XOpenDisplay(nullptr);
         ASSERT_TRUE(ours && theirs);
-        xsafe::add(ours);
+        r318gui::guardDisplay(ours);
         XSetErrorHandler(countingHandler);
         errorsSeen = 0;
     }
     void TearDown() override {
-        if (ours) xsafe::remove(ours), XCloseDisplay(ours);
+        if (ours) r318gui::unguardDisplay(ours), XCloseDisplay(ours);
         if (theirs) XCloseDisplay(theirs);
     }
     Display* ours = nullptr;
@@ -42,7 +42,7 @@ class Xsafe : public testing::Test {
 
 TEST_F(Xsafe, SwallowsOwnErrorsAndForwardsOthersOnlyWhileGuarded) {
     {
-        xsafe::Guard guard;
+        r318gui::XErrorGuard guard;
         provokeError(ours);
         EXPECT_EQ(errorsSeen, 0);
         provokeError(theirs);
@@ -57,25 +57,25 @@ TEST_F(Xsafe, SwallowsOwnErrorsAndForwardsOthersOnlyWhileGuarded) {
 
 TEST_F(Xsafe, NestedScopesAndForeignHandlersSurvive) {
     {
-        xsafe::Guard outer;
+        r318gui::XErrorGuard outer;
         {
-            xsafe::Guard inner;
+            r318gui::XErrorGuard inner;
         }
         provokeError(ours);
         EXPECT_EQ(errorsSeen, 0) << "closing the inner scope keeps the handler";
     }
     EXPECT_EQ(XSetErrorHandler(countingHandler), countingHandler);
     {
-        xsafe::Guard guard;
+        r318gui::XErrorGuard guard;
         XSetErrorHandler(otherHandler);  // someone else takes over during the scope
     }
     EXPECT_EQ(XSetErrorHandler(countingHandler), otherHandler);
 }
 
 TEST_F(Xsafe, UnregisteredDisplayIsNoLongerShielded) {
-    xsafe::remove(ours);
+    r318gui::unguardDisplay(ours);
     {
-        xsafe::Guard guard;
+        r318gui::XErrorGuard guard;
         provokeError(ours);
     }
     EXPECT_EQ(errorsSeen, 1);
