@@ -31,11 +31,16 @@ Built& Built::operator=(Built const& o) {
 
 double const* Built::block(dk::Dev const& d) const noexcept {
   switch (d.kind) {
-    case KIND_CLAMP_RAIL: return &clampRail;
-    case KIND_CLAMP_INPUT: return &clampInput;
-    case KIND_CLAMP_REVERB: return &clampReverb;
-    case KIND_DIODE_PAIR: return d.firstPort == protectionPort ? protection : diode;
-    default: return jfet;
+    case KIND_CLAMP_RAIL:
+      return &clampRail;
+    case KIND_CLAMP_INPUT:
+      return &clampInput;
+    case KIND_CLAMP_REVERB:
+      return &clampReverb;
+    case KIND_DIODE_PAIR:
+      return d.firstPort == protectionPort ? protection : diode;
+    default:
+      return jfet;
   }
 }
 

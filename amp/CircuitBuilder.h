@@ -42,9 +42,7 @@ struct CircuitBuilder {
   void contact(std::string_view a, std::string_view b, bool closed) {
     net.r(a, b, closed ? SWITCH_CLOSED : SWITCH_OPEN);
   }
-  void source(std::string_view node, double rs, int input) {
-    net.srcs.push_back(dk::Src{net.n(node), rs, input});
-  }
+  void source(std::string_view node, double rs, int input) { net.srcs.push_back(dk::Src{net.n(node), rs, input}); }
   void device(std::int32_t kind, std::int32_t firstPort, std::int32_t nPorts) {
     dk::Dev d;
     d.kind = kind;

@@ -40,9 +40,9 @@ void CircuitBuilder::toneNetwork(std::string const& s, int firstKnob, bool fat) 
   net.r("a1", N, P(12));
   net.c(N, Tb, P(13));
   net.c(N, Mb, P(14));
-  pot(Tn, tw, Tb, firstKnob);                // treble
-  knobResistor(Tb, Mb, firstKnob + 2);        // bass
-  knobResistor(Mb, "0", firstKnob + 3);       // middle
+  pot(Tn, tw, Tb, firstKnob);            // treble
+  knobResistor(Tb, Mb, firstKnob + 2);   // bass
+  knobResistor(Mb, "0", firstKnob + 3);  // middle
   net.c("a1", Pf, P(18));
   net.r(Pf, "0", P(19));
   contact(Pf, Tn, fat);

@@ -12,25 +12,25 @@ namespace r318 {
 class Amp;
 
 struct Controls {
-    double volumeA = 5, trebleA = 5, middleA = 5, bassA = 5;
-    double fatA = 0, brightA = 0;
-    double channel = 0;  // 0 A, 1 B
-    double gainB = 5, masterB = 5, trebleB = 5, middleB = 5, bassB = 5;
-    double fatB = 0, brightB = 0;
-    double eqLevel = 0;  // -5..5
-    double eqQ = 5, eqFreq = 5;
-    double inputJack = 0;         // 0 high, 1 low
-    double powerAmp = 1;          // 0 linear, 1 clipping
-    double instrumentLevel = 100; // mV peak of the loudest playing
-    double oversampling = 1;      // 0, 1, 2: 1x, 2x, 4x
-    double outputLevel = 0;       // dB
-    double taper = 0;             // 0, 1, 2: see Taper
-    double reverb = 0;
-    double tankNonlinearity = 5;  // 0 linear
-    double inputReference = 0;    // 0 automatic, 1 fixed at full scale
-    double speaker = 0;
+  double volumeA = 5, trebleA = 5, middleA = 5, bassA = 5;
+  double fatA = 0, brightA = 0;
+  double channel = 0;  // 0 A, 1 B
+  double gainB = 5, masterB = 5, trebleB = 5, middleB = 5, bassB = 5;
+  double fatB = 0, brightB = 0;
+  double eqLevel = 0;  // -5..5
+  double eqQ = 5, eqFreq = 5;
+  double inputJack = 0;          // 0 high, 1 low
+  double powerAmp = 1;           // 0 linear, 1 clipping
+  double instrumentLevel = 100;  // mV peak of the loudest playing
+  double oversampling = 1;       // 0, 1, 2: 1x, 2x, 4x
+  double outputLevel = 0;        // dB
+  double taper = 0;              // 0, 1, 2: see Taper
+  double reverb = 0;
+  double tankNonlinearity = 5;  // 0 linear
+  double inputReference = 0;    // 0 automatic, 1 fixed at full scale
+  double speaker = 0;
 
-    bool operator==(Controls const&) const = default;
+  bool operator==(Controls const&) const = default;
 };
 
 // The circuit's setting for these controls.

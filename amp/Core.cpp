@@ -63,7 +63,7 @@ void Core::apply(Setting const& s) {
   runner.quiet = devQuiet;
   runner.engine = engine;
   runner.set(engine == dk::Engine::fast ? stageCompiler.compile(net, built.stages, rate, built.knobRes)
-                                         : compiler.compile(net, rate));
+                                        : compiler.compile(net, rate));
   runner.settings.maxStep = MAX_NEWTON_STEP;
   repointDevices();
 }
@@ -148,7 +148,9 @@ void Core::presetOperatingPoint() {
   set("D", vD);
   set("vdd", vDD);
   set("Mt", vD);
-  auto across = [&](std::int32_t a, std::int32_t b) { return node[static_cast<std::size_t>(a)] - node[static_cast<std::size_t>(b)]; };
+  auto across = [&](std::int32_t a, std::int32_t b) {
+    return node[static_cast<std::size_t>(a)] - node[static_cast<std::size_t>(b)];
+  };
 
   // A charged capacitor carries no current: i = gc · v + x = 0.
   std::size_t const caps = std::min(net.caps.size(), runner.sys.gc.size());

@@ -16,20 +16,20 @@
 namespace r318 {
 
 struct Core {
-  double rate = 0;           // circuit rate: host rate × oversampling factor
+  double rate = 0;  // circuit rate: host rate × oversampling factor
   Parts parts;
-  Setting setting;           // the setting the circuit is built for
-  dk::Net net;               // the netlist last built, the one compiled
+  Setting setting;  // the setting the circuit is built for
+  dk::Net net;      // the netlist last built, the one compiled
   dk::Runner runner;
-  Built built;               // owns the devices' parameter blocks
-  double drainRef = 0;       // JFET drain voltage at the operating point (V)
-  Tank tank;      // tankOut and backEmf feed circuit inputs 2 and 3 one sample later
-  dk::Compiler compiler;               // the reference engine's: the circuit at once
-  dk::CoupledCompiler stageCompiler;   // the fast engine's: the circuit stage by stage
+  Built built;                           // owns the devices' parameter blocks
+  double drainRef = 0;                   // JFET drain voltage at the operating point (V)
+  Tank tank;                             // tankOut and backEmf feed circuit inputs 2 and 3 one sample later
+  dk::Compiler compiler;                 // the reference engine's: the circuit at once
+  dk::CoupledCompiler stageCompiler;     // the fast engine's: the circuit stage by stage
   dk::Engine engine = dk::Engine::fast;  // the solver's arithmetic; the reference engine serves comparisons
 
   static constexpr double MAX_NEWTON_STEP = 8.0;  // volts
-  static constexpr int ABORT_CHECK_EVERY = 2048;   // samples
+  static constexpr int ABORT_CHECK_EVERY = 2048;  // samples
 
   Core() = default;
   Core(Core const& o);             // deep copy; devices re-pointed at this core's blocks

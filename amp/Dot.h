@@ -15,32 +15,32 @@ namespace r318 {
 // std::integral_constant, which unrolls the loops completely (no loop exits to mispredict).
 template <class Count>
 inline double dotOf(double const* a, double const* b, Count n) noexcept {
-    using V4 = double __attribute__((vector_size(32)));
-    auto load = [](double const* p) {
-        V4 v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    };
-    int const count = n;
-    V4 s0 = {}, s1 = {};
-    int k = 0;
+  using V4 = double __attribute__((vector_size(32)));
+  auto load = [](double const* p) {
+    V4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  int const count = n;
+  V4 s0 = {}, s1 = {};
+  int k = 0;
 #pragma GCC unroll 16
-    for (; k + 8 <= count; k += 8) {
-        s0 += load(a + k) * load(b + k);
-        s1 += load(a + k + 4) * load(b + k + 4);
-    }
-    double rest = 0;
+  for (; k + 8 <= count; k += 8) {
+    s0 += load(a + k) * load(b + k);
+    s1 += load(a + k + 4) * load(b + k + 4);
+  }
+  double rest = 0;
 #pragma GCC unroll 8
-    for (; k < count; ++k) rest += a[k] * b[k];
-    V4 const s = s0 + s1;
-    return ((s[0] + s[1]) + (s[2] + s[3])) + rest;
+  for (; k < count; ++k) rest += a[k] * b[k];
+  V4 const s = s0 + s1;
+  return ((s[0] + s[1]) + (s[2] + s[3])) + rest;
 }
 
 inline double dot(double const* a, double const* b, int n) noexcept { return dotOf(a, b, n); }
 
 template <int N>
 inline double dot(double const* a, double const* b) noexcept {
-    return dotOf(a, b, std::integral_constant<int, N>{});
+  return dotOf(a, b, std::integral_constant<int, N>{});
 }
 
 }  // namespace r318

@@ -9,15 +9,15 @@ constexpr double FET_SWING = 6.0;   // V of drain swing around the operating poi
 }  // namespace
 
 void takeStageDrives(Amp& amp, double drive[STAGE_METERS]) noexcept {
-    Parts const& P = amp.parts;
-    double* const m = amp.meters;
-    drive[METER_INPUT] = m[METER_INPUT] / P[P_CLAMP_INPUT];  // the input op-amp's swing
-    drive[METER_CHANNEL_A] = m[METER_CHANNEL_A] / P[P_CLAMP_RAIL];
-    drive[METER_CLIPPER] = m[METER_CLIPPER] / DIODE_KNEE;
-    drive[METER_FET] = m[METER_FET] / FET_SWING;
-    drive[METER_EQ] = m[METER_EQ] / P[P_CLAMP_RAIL];
-    drive[METER_POWER] = m[METER_POWER] * m[METER_POWER] * 0.5 / P[P_LOAD];  // sine watts into the load
-    for (int i = 0; i < AMP_METERS; ++i) m[i] = 0.0;
+  Parts const& P = amp.parts;
+  double* const m = amp.meters;
+  drive[METER_INPUT] = m[METER_INPUT] / P[P_CLAMP_INPUT];  // the input op-amp's swing
+  drive[METER_CHANNEL_A] = m[METER_CHANNEL_A] / P[P_CLAMP_RAIL];
+  drive[METER_CLIPPER] = m[METER_CLIPPER] / DIODE_KNEE;
+  drive[METER_FET] = m[METER_FET] / FET_SWING;
+  drive[METER_EQ] = m[METER_EQ] / P[P_CLAMP_RAIL];
+  drive[METER_POWER] = m[METER_POWER] * m[METER_POWER] * 0.5 / P[P_LOAD];  // sine watts into the load
+  for (int i = 0; i < AMP_METERS; ++i) m[i] = 0.0;
 }
 
 }  // namespace r318

@@ -13,9 +13,9 @@ namespace r318 {
 struct TankParams {
   std::int32_t springCount = 2;
   double delay[3] = {0.033, 0.037, 0.041};  // loop delay per spring (s)
-  double t60Low = 2.75;                      // low loop decay (s)
-  double fc = 4200;                          // transition frequency (Hz)
-  std::int32_t lowCount = 100;               // stretched all-passes in the low cascade
+  double t60Low = 2.75;                     // low loop decay (s)
+  double fc = 4200;                         // transition frequency (Hz)
+  std::int32_t lowCount = 100;              // stretched all-passes in the low cascade
   double aLow = 0.6;
   double fDamp = 6000;
   double fLoopHp = 40;
@@ -47,7 +47,8 @@ struct SAP {
   std::int32_t pos = 0;
 
   SAP() = default;
-  SAP(std::int32_t m, double a) : stretch(m), coef(a), xHist(static_cast<std::size_t>(m)), yHist(static_cast<std::size_t>(m)) {}
+  SAP(std::int32_t m, double a)
+      : stretch(m), coef(a), xHist(static_cast<std::size_t>(m)), yHist(static_cast<std::size_t>(m)) {}
 
   // out = a · v + x[n - m] - a · y[n - m]
   double process(double v) noexcept {
@@ -77,8 +78,8 @@ struct Cascade {
   std::int32_t count = 0;
   std::vector<double> hist;  // stretch rows of count + 1 values (interleaved: count + 1 rows of stride)
   std::int32_t pos = 0;
-  bool interleaved = false;  // stage by stage, as processBlock needs
-  std::int32_t stride = 1;   // interleaved: values per stage, the stretch and the spare columns
+  bool interleaved = false;                 // stage by stage, as processBlock needs
+  std::int32_t stride = 1;                  // interleaved: values per stage, the stretch and the spare columns
   static constexpr std::int32_t SPARE = 3;  // columns past the stretch: a four-lane step's other lanes
 
   void design(std::int32_t m, double a, std::int32_t n, bool interleave = false);
@@ -91,14 +92,21 @@ struct Cascade {
 // y = (1 - k) · x + k · y_prev
 struct OnePoleLowPass {
   double b = 1, k = 0, y = 0;
-  void design(double k_) noexcept { b = 1 - k_; k = k_; y = 0; }
+  void design(double k_) noexcept {
+    b = 1 - k_;
+    k = k_;
+    y = 0;
+  }
   double process(double x) noexcept { return y = b * x + k * y; }
 };
 
 // y = c · (y_prev + x - x_prev)
 struct OnePoleHighPass {
   double c = 0, xPrev = 0, y = 0;
-  void design(double c_) noexcept { c = c_; xPrev = y = 0; }
+  void design(double c_) noexcept {
+    c = c_;
+    xPrev = y = 0;
+  }
   double process(double x) noexcept {
     y = c * (y + x - xPrev);
     xPrev = x;
@@ -120,7 +128,7 @@ struct Spring {
   std::vector<double> lowPending;  // queued cascade inputs; their line slots are the newest lowQueued
   std::vector<double> lowLimit;    // per queued input: the soft limit's sat still to apply to it, or 0 for none
   std::int32_t lowQueued = 0;
-  std::int32_t lowBlock = 1;       // at most the stretch and below the line's length; 1 runs every sample at once
+  std::int32_t lowBlock = 1;  // at most the stretch and below the line's length; 1 runs every sample at once
   std::vector<double> highLine;
   std::int32_t highLen = 8, highPos = 0;
   OnePoleLowPass damp;
@@ -171,10 +179,10 @@ struct Tank {
   double outGain = 0;
   TankParams params;
   bool nonlinear = false;
-  double backEmf = 0;       // circuit input 3, used one sample later
-  double driveScale = 0.08; // A
-  double tankOut = 0;       // circuit input 2, used one sample later
-  bool fast = true;         // the arithmetic the springs were designed for (Spring::fast)
+  double backEmf = 0;        // circuit input 3, used one sample later
+  double driveScale = 0.08;  // A
+  double tankOut = 0;        // circuit input 2, used one sample later
+  bool fast = true;          // the arithmetic the springs were designed for (Spring::fast)
 
   // Creates the springs for rate fs (1, 2 or 3 from params.springCount) and the output gain.
   void design(double fs, TankParams const& p, bool fast = true);

@@ -15,38 +15,36 @@ using ampbench::RATE;
 constexpr int BLOCK = 256;
 
 void runAmp(benchmark::State& state, r318::Amp& amp) {
-    std::vector<float> const source = ampbench::guitarLike(static_cast<int>(RATE));
-    std::vector<float> block(BLOCK);
-    size_t pos = 0;
-    auto nextBlock = [&] {
-        for (float& s : block) {
-            s = source[pos];
-            pos = (pos + 1) % source.size();
-        }
-        amp.process(block.data(), BLOCK);
-    };
-    for (int i = 0; i < static_cast<int>(RATE / 2) / BLOCK; ++i) nextBlock();  // settle the new setting
-    for (auto _ : state) {
-        nextBlock();
-        benchmark::DoNotOptimize(block.data());
+  std::vector<float> const source = ampbench::guitarLike(static_cast<int>(RATE));
+  std::vector<float> block(BLOCK);
+  size_t pos = 0;
+  auto nextBlock = [&] {
+    for (float& s : block) {
+      s = source[pos];
+      pos = (pos + 1) % source.size();
     }
-    state.counters["x_realtime"] =
-        benchmark::Counter(BLOCK / RATE * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    amp.process(block.data(), BLOCK);
+  };
+  for (int i = 0; i < static_cast<int>(RATE / 2) / BLOCK; ++i) nextBlock();  // settle the new setting
+  for (auto _ : state) {
+    nextBlock();
+    benchmark::DoNotOptimize(block.data());
+  }
+  state.counters["x_realtime"] =
+      benchmark::Counter(BLOCK / RATE * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-dk::Engine engineOf(benchmark::State const& state) {
-    return state.range(1) ? dk::Engine::fast : dk::Engine::reference;
-}
+dk::Engine engineOf(benchmark::State const& state) { return state.range(1) ? dk::Engine::fast : dk::Engine::reference; }
 
 void defaultSetting(benchmark::State& state) {
-    std::unique_ptr<r318::Amp> amp = r318::newAmp(RATE, static_cast<int>(state.range(0)), nullptr, engineOf(state));
-    runAmp(state, *amp);
+  std::unique_ptr<r318::Amp> amp = r318::newAmp(RATE, static_cast<int>(state.range(0)), nullptr, engineOf(state));
+  runAmp(state, *amp);
 }
 
 void channelBHot(benchmark::State& state) {
-    std::unique_ptr<r318::Amp> amp = r318::newAmp(RATE, static_cast<int>(state.range(0)), nullptr, engineOf(state));
-    ampbench::channelBHot(*amp);
-    runAmp(state, *amp);
+  std::unique_ptr<r318::Amp> amp = r318::newAmp(RATE, static_cast<int>(state.range(0)), nullptr, engineOf(state));
+  ampbench::channelBHot(*amp);
+  runAmp(state, *amp);
 }
 
 }  // namespace

@@ -25,8 +25,7 @@ r318::Core const& settledCore(r318::Setting const& s) {
 
 void report(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
-  state.counters["rtFactor"] = benchmark::Counter(double(state.iterations()) / RATE,
-                                                  benchmark::Counter::kIsRate);
+  state.counters["rtFactor"] = benchmark::Counter(double(state.iterations()) / RATE, benchmark::Counter::kIsRate);
 }
 
 void coreStep(benchmark::State& state, r318::Setting const& s, double volts) {

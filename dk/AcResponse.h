@@ -13,7 +13,7 @@ namespace dk {
 
 // G[k]: block k's nPorts x nPorts conductances dI/dV, row-major; blocks[k] = (firstPort, nPorts).
 std::complex<double> acResponse(Net const& net, std::vector<Mat> const& G,
-                                std::vector<std::pair<std::int32_t, std::int32_t>> const& blocks, double f,
-                                int input, int nodeP, int nodeN);
+                                std::vector<std::pair<std::int32_t, std::int32_t>> const& blocks, double f, int input,
+                                int nodeP, int nodeN);
 
-} // namespace dk
+}  // namespace dk

@@ -27,39 +27,39 @@ void compileTail(Net const& net, Sys& sys, Branches const& branches, Mat const& 
 // where S0 is the compiled nodal inverse, N holds the resistors' node vectors and A, B those of H's rows and
 // columns. Always taken about R0, so that many moves accumulate no rounding. move allocates nothing.
 struct Variation {
-    Mat H0, U, V, K;
-    std::vector<double> R0;
-    Mat H;                        // at the values last given to move (R0 at first)
-    Mat A, X, W;                  // scratch: I + D K, X, X V (over the resistors away from R0)
-    std::vector<std::int32_t> piv, moved;
-    std::vector<double> delta;
+  Mat H0, U, V, K;
+  std::vector<double> R0;
+  Mat H;        // at the values last given to move (R0 at first)
+  Mat A, X, W;  // scratch: I + D K, X, X V (over the resistors away from R0)
+  std::vector<std::int32_t> piv, moved;
+  std::vector<double> delta;
 
-    int size() const noexcept { return int(R0.size()); }
-    // H for the resistances R (one per resistor). False, with H unchanged, when a resistance is not positive or
-    // its conductance change not finite, or I + D K is singular (the circuit is).
-    bool move(double const* R) noexcept;
+  int size() const noexcept { return int(R0.size()); }
+  // H for the resistances R (one per resistor). False, with H unchanged, when a resistance is not positive or
+  // its conductance change not finite, or I + D K is singular (the circuit is).
+  bool move(double const* R) noexcept;
 };
 
 struct Compiler {
-    Net last;                        // netlist of the last full compile; resistor values follow the updates
-    Mat inv;                         // S = M^-1, kept current by the rank-one updates
-    double rate = 0.0;               // rate of the last full compile
-    bool valid = false;              // last and inv may be used for an update
-    std::int32_t updates = 0;        // rank-one compiles since the last full inversion
-    std::int32_t maxUpdates = 16;
-    std::int32_t maxChanged = 12;
-    std::uint64_t fullCompiles = 0;
-    std::uint64_t rankOneCompiles = 0;
+  Net last;                  // netlist of the last full compile; resistor values follow the updates
+  Mat inv;                   // S = M^-1, kept current by the rank-one updates
+  double rate = 0.0;         // rate of the last full compile
+  bool valid = false;        // last and inv may be used for an update
+  std::int32_t updates = 0;  // rank-one compiles since the last full inversion
+  std::int32_t maxUpdates = 16;
+  std::int32_t maxChanged = 12;
+  std::uint64_t fullCompiles = 0;
+  std::uint64_t rankOneCompiles = 0;
 
-    static constexpr double R_RANK_ONE_MIN = 10.0;   // ohms; smaller old or new values invert in full
-    static constexpr double DENOM_MIN = 1e-9;        // |1 + delta h| at or below this inverts in full
+  static constexpr double R_RANK_ONE_MIN = 10.0;  // ohms; smaller old or new values invert in full
+  static constexpr double DENOM_MIN = 1e-9;       // |1 + delta h| at or below this inverts in full
 
-    // A system with ready false (and no transfer matrices) when the nodal matrix is singular.
-    Sys compile(Net const& net, double rate);
-    // The Variation of the last compile for the resistors of these indices in its netlist.
-    Variation variation(std::vector<std::int32_t> const& resistors) const;
-    // True when b differs from a at most in resistor values.
-    static bool sameTopo(Net const& a, Net const& b);
+  // A system with ready false (and no transfer matrices) when the nodal matrix is singular.
+  Sys compile(Net const& net, double rate);
+  // The Variation of the last compile for the resistors of these indices in its netlist.
+  Variation variation(std::vector<std::int32_t> const& resistors) const;
+  // True when b differs from a at most in resistor values.
+  static bool sameTopo(Net const& a, Net const& b);
 };
 
-} // namespace dk
+}  // namespace dk

@@ -38,4 +38,4 @@ bool luGeneral(int n, double* a, std::int32_t* piv) noexcept;
 void lusGeneral(int n, double const* lu, std::int32_t const* piv, double* b) noexcept;
 bool gaussGeneral(int m, double* A, double* x) noexcept;
 
-} // namespace dk
+}  // namespace dk

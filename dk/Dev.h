@@ -6,30 +6,30 @@
 namespace dk {
 
 struct Dev {
-    std::int32_t kind = 0;              // model selector, read only by the device function
-    std::int32_t firstPort = 0;         // index in Net::ports of the first port
-    std::int32_t nPorts = 0;            // 1 to 4
-    double const* params = nullptr;     // parameter block, owned by the caller
-    bool integrate = false;             // the solver maintains the integrator block below
-    double integral = 0.0;              // trapezoidal integral of the first port's voltage (V s)
-    double vLast = 0.0;                 // first port's voltage at the previous sample
-    double halfT = 0.0;                 // T / 2, written by Runner::set
-    std::int32_t nClip = 0;             // clipped integrators in use, 0 to 8
-    std::array<double, 8> clip{};       // clipped integrator states
-    std::array<double, 8> clipMax{};    // clip[k] stays within -clipMax[k] .. +clipMax[k]
+  std::int32_t kind = 0;            // model selector, read only by the device function
+  std::int32_t firstPort = 0;       // index in Net::ports of the first port
+  std::int32_t nPorts = 0;          // 1 to 4
+  double const* params = nullptr;   // parameter block, owned by the caller
+  bool integrate = false;           // the solver maintains the integrator block below
+  double integral = 0.0;            // trapezoidal integral of the first port's voltage (V s)
+  double vLast = 0.0;               // first port's voltage at the previous sample
+  double halfT = 0.0;               // T / 2, written by Runner::set
+  std::int32_t nClip = 0;           // clipped integrators in use, 0 to 8
+  std::array<double, 8> clip{};     // clipped integrator states
+  std::array<double, 8> clipMax{};  // clip[k] stays within -clipMax[k] .. +clipMax[k]
 };
 
 // One device's run of ports inside a group.
 struct Blk {
-    std::int32_t firstPort = 0;
-    std::int32_t nPorts = 0;
+  std::int32_t firstPort = 0;
+  std::int32_t nPorts = 0;
 };
 
 // Device function: (device, its port voltages, its port currents out, its nPorts x nPorts Jacobian out,
 // row-major dI_r/dV_c). Must not allocate or keep state.
 using DevFn = void (*)(Dev const& dev, double const* v, double* i, double* jac);
 
-} // namespace dk
+}  // namespace dk
 
 namespace dk {
 
@@ -39,4 +39,4 @@ namespace dk {
 // its current as zero; false for a device without one. Asked once per install, so that a sample only compares.
 using DevQuietFn = bool (*)(Dev const& dev, double& low, double& high);
 
-} // namespace dk
+}  // namespace dk

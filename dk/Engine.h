@@ -6,8 +6,8 @@
 namespace dk {
 
 enum class Engine : std::uint8_t {
-    reference,  // every transfer matrix in full, every device evaluated, stage groups swept as compiled
-    fast,       // quiet devices left out of the Newton solves; its owners also compile the circuit in parts
+  reference,  // every transfer matrix in full, every device evaluated, stage groups swept as compiled
+  fast,       // quiet devices left out of the Newton solves; its owners also compile the circuit in parts
 };
 
-} // namespace dk
+}  // namespace dk

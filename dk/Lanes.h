@@ -16,42 +16,37 @@ using V8 = double __attribute__((vector_size(64)));
 
 // Any of the vector types from or to memory at any alignment.
 template <typename V>
-[[gnu::always_inline]] inline V loadV(double const* p) noexcept
-{
-    V r;
-    std::memcpy(&r, p, sizeof r);
-    return r;
+[[gnu::always_inline]] inline V loadV(double const* p) noexcept {
+  V r;
+  std::memcpy(&r, p, sizeof r);
+  return r;
 }
 
 template <typename V>
-[[gnu::always_inline]] inline void storeV(double* p, V v) noexcept
-{
-    std::memcpy(p, &v, sizeof v);
+[[gnu::always_inline]] inline void storeV(double* p, V v) noexcept {
+  std::memcpy(p, &v, sizeof v);
 }
 
-[[gnu::always_inline]] inline V4 load4(double const* p) noexcept
-{
-    V4 r;
-    std::memcpy(&r, p, sizeof r);
-    return r;
+[[gnu::always_inline]] inline V4 load4(double const* p) noexcept {
+  V4 r;
+  std::memcpy(&r, p, sizeof r);
+  return r;
 }
 
-[[gnu::always_inline]] inline V8 load8(double const* p) noexcept
-{
-    V8 r;
-    std::memcpy(&r, p, sizeof r);
-    return r;
+[[gnu::always_inline]] inline V8 load8(double const* p) noexcept {
+  V8 r;
+  std::memcpy(&r, p, sizeof r);
+  return r;
 }
 
 [[gnu::always_inline]] inline void store8(double* p, V8 v) noexcept { std::memcpy(p, &v, sizeof v); }
 
 [[gnu::always_inline]] inline double reduce(V4 a) noexcept { return (a[0] + a[1]) + (a[2] + a[3]); }
-[[gnu::always_inline]] inline double reduce(V8 a) noexcept
-{
-    return ((a[0] + a[4]) + (a[1] + a[5])) + ((a[2] + a[6]) + (a[3] + a[7]));
+[[gnu::always_inline]] inline double reduce(V8 a) noexcept {
+  return ((a[0] + a[4]) + (a[1] + a[5])) + ((a[2] + a[6]) + (a[3] + a[7]));
 }
 
-} // namespace dk::lanes
+}  // namespace dk::lanes
 
 // Run-time dispatch resolves through an ifunc before main; ThreadSanitizer's runtime is not ready that early, so
 // its builds keep the portable version alone. clang (the fuzzing build) refuses the wide vector helpers inside

@@ -11,11 +11,11 @@
 namespace dk {
 
 struct Linearisation {
-    std::vector<Mat> G;                                        // device k's dI/dV, nPorts x nPorts
-    std::vector<std::pair<std::int32_t, std::int32_t>> blocks;  // device k's (firstPort, nPorts)
+  std::vector<Mat> G;                                         // device k's dI/dV, nPorts x nPorts
+  std::vector<std::pair<std::int32_t, std::int32_t>> blocks;  // device k's (firstPort, nPorts)
 };
 
 // G[k](r, c) = dI_r / dV_c of device k, read from the Jacobian rows the last solve left in the runner.
 Linearisation linearise(Runner const& runner);
 
-} // namespace dk
+}  // namespace dk

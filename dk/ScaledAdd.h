@@ -8,4 +8,4 @@ namespace dk {
 // [thread-safe] allocation-free
 void addScaled(double const* row, double c, double* acc, int n) noexcept;
 
-} // namespace dk
+}  // namespace dk

@@ -97,8 +97,6 @@ void BypassFade::blend(T* const* out, uint32_t channels, uint32_t frames) noexce
 
 void BypassFade::mix(float* const* out, uint32_t channels, uint32_t frames) noexcept { blend(out, channels, frames); }
 
-void BypassFade::mix(double* const* out, uint32_t channels, uint32_t frames) noexcept {
-  blend(out, channels, frames);
-}
+void BypassFade::mix(double* const* out, uint32_t channels, uint32_t frames) noexcept { blend(out, channels, frames); }
 
 }  // namespace r318face

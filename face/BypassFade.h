@@ -50,7 +50,7 @@ class BypassFade {
   double step_ = 1.0;          // fade progress per sample
   double position_ = 0.0;      // 0 engaged, 1 bypassed
   double target_ = 0.0;
-  int64_t switchAt_ = -1;      // frame of the next block at which the target becomes pending_, -1 for none
+  int64_t switchAt_ = -1;  // frame of the next block at which the target becomes pending_, -1 for none
   bool pending_ = false;
 };
 

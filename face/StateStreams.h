@@ -36,8 +36,7 @@ class StateWriter {
 // `failAt` bytes have been served every further read returns -1.
 class StateReader {
  public:
-  StateReader(const void* data, std::size_t size, std::size_t maxPerCall = NO_LIMIT,
-              std::size_t failAt = NO_LIMIT);
+  StateReader(const void* data, std::size_t size, std::size_t maxPerCall = NO_LIMIT, std::size_t failAt = NO_LIMIT);
   StateReader(const StateReader&) = delete;
   StateReader& operator=(const StateReader&) = delete;
 

@@ -25,8 +25,16 @@ int64_t readPiece(const clap_istream_t* s, void* buffer, uint64_t size) {
 
 int64_t writeAll(const clap_ostream_t*, const void*, uint64_t size) { return static_cast<int64_t>(size); }
 
-const clap_host_t HOST = {CLAP_VERSION, nullptr, "fuzz", "", "", "", [](const clap_host_t*, const char*) -> const void* { return nullptr; },
-                          [](const clap_host_t*) {}, [](const clap_host_t*) {}, [](const clap_host_t*) {}};
+const clap_host_t HOST = {CLAP_VERSION,
+                          nullptr,
+                          "fuzz",
+                          "",
+                          "",
+                          "",
+                          [](const clap_host_t*, const char*) -> const void* { return nullptr; },
+                          [](const clap_host_t*) {},
+                          [](const clap_host_t*) {},
+                          [](const clap_host_t*) {}};
 
 }  // namespace
 

@@ -24,8 +24,8 @@ constexpr Rgb RED{255, 59, 42};
 int threeWay(double v) { return static_cast<int>(std::clamp(std::lround(v), 0L, 2L)); }
 
 struct MeterRow {
-    const char* label;
-    double fullScale, mark, amber;
+  const char* label;
+  double fullScale, mark, amber;
 };
 constexpr MeterRow METERS[6] = {
     {"input stage (IC1)", 1.5, 1.0, 0.7}, {"channel A stages", 1.5, 1.0, 0.7}, {"ch. B diodes", 1.5, 1.0, 0.7},
@@ -34,129 +34,129 @@ constexpr MeterRow METERS[6] = {
 constexpr int POWER_ROW = 5;
 
 bool rowActive(int row, bool channelB) {
-    if (row == 1) return !channelB;
-    if (row == 2 || row == 3) return channelB;
-    return true;
+  if (row == 1) return !channelB;
+  if (row == 2 || row == 3) return channelB;
+  return true;
 }
 
 bool isRed(int row, double v) { return row == POWER_ROW ? v > 100 : v >= 1.0; }
 
 void meterText(int row, double v, char* out, size_t size) {
-    if (row != POWER_ROW)
-        std::snprintf(out, size, "%.0f %%", 100 * v);
-    else if (v >= 10)
-        std::snprintf(out, size, "%.0f W", v);
-    else if (v >= 0.05)
-        std::snprintf(out, size, "%.1f W", v);
-    else
-        std::snprintf(out, size, "-");
+  if (row != POWER_ROW)
+    std::snprintf(out, size, "%.0f %%", 100 * v);
+  else if (v >= 10)
+    std::snprintf(out, size, "%.0f W", v);
+  else if (v >= 0.05)
+    std::snprintf(out, size, "%.1f W", v);
+  else
+    std::snprintf(out, size, "-");
 }
 
 }  // namespace
 
 void Gui::drawLower(cairo_t* cr, const Snapshot& p) {
-    const double t = lowerScale(width);
-    cairo_save(cr);
-    cairo_translate(cr, 0, PANEL_HEIGHT * panelScale(width));
-    cairo_scale(cr, t, t);
-    fillRect(cr, 0, 0, 1200, 150, {25, 27, 31});
-    fillRect(cr, 0, 0, 1200, 1, {42, 45, 51});
+  const double t = lowerScale(width);
+  cairo_save(cr);
+  cairo_translate(cr, 0, PANEL_HEIGHT * panelScale(width));
+  cairo_scale(cr, t, t);
+  fillRect(cr, 0, 0, 1200, 150, {25, 27, 31});
+  fillRect(cr, 0, 0, 1200, 1, {42, 45, 51});
 
-    text(cr, "PLUGIN VERSION 1.16", 16, 20, Align::Left, {12}, {108, 112, 121});
-    const std::string status = readStatus ? readStatus() : std::string();
-    text(cr, status.c_str(), 1184, 20, Align::Right, {12}, {141, 145, 154});
+  text(cr, "PLUGIN VERSION 1.16", 16, 20, Align::Left, {12}, {108, 112, 121});
+  const std::string status = readStatus ? readStatus() : std::string();
+  text(cr, status.c_str(), 1184, 20, Align::Right, {12}, {141, 145, 154});
 
-    static constexpr const char* ON_OFF[] = {"ON", "OFF"};
-    static constexpr const char* FACTORS[] = {"1x", "2x", "4x"};
-    static constexpr const char* CLIP[] = {"CLIP", "LINEAR"};
-    static constexpr const char* TAPERS[] = {"LOG 15 %", "LOG 10 %", "LINEAR"};
-    const int os = threeWay(p.v[pid::OVERSAMPLING]);
-    const bool clip = p.v[pid::POWER_AMP] > 0.5;
-    toggle(cr, 60, p.v[pid::SPEAKER] > 0.5 ? 0 : 1, "SPEAKER", ON_OFF, "G12T-75, open");
-    toggle(cr, 178, os, "OVERSAMPLING", FACTORS, osShown != os ? "switching ..." : "against aliasing");
-    toggle(cr, 296, clip ? 0 : 1, "POWER AMP", CLIP, clip ? "100 W into 4 ohm" : "no limit");
-    toggle(cr, 414, threeWay(p.v[pid::TAPER]), "POT TAPER", TAPERS, "A pots (vol, tone, Q)");
+  static constexpr const char* ON_OFF[] = {"ON", "OFF"};
+  static constexpr const char* FACTORS[] = {"1x", "2x", "4x"};
+  static constexpr const char* CLIP[] = {"CLIP", "LINEAR"};
+  static constexpr const char* TAPERS[] = {"LOG 15 %", "LOG 10 %", "LINEAR"};
+  const int os = threeWay(p.v[pid::OVERSAMPLING]);
+  const bool clip = p.v[pid::POWER_AMP] > 0.5;
+  toggle(cr, 60, p.v[pid::SPEAKER] > 0.5 ? 0 : 1, "SPEAKER", ON_OFF, "G12T-75, open");
+  toggle(cr, 178, os, "OVERSAMPLING", FACTORS, osShown != os ? "switching ..." : "against aliasing");
+  toggle(cr, 296, clip ? 0 : 1, "POWER AMP", CLIP, clip ? "100 W into 4 ohm" : "no limit");
+  toggle(cr, 414, threeWay(p.v[pid::TAPER]), "POT TAPER", TAPERS, "A pots (vol, tone, Q)");
 
-    drawMeters(cr, p);
-    drawLowerKnobs(cr, p);
-    drawReferenceLine(cr, p);
+  drawMeters(cr, p);
+  drawLowerKnobs(cr, p);
+  drawReferenceLine(cr, p);
 
-    cairo_translate(cr, 0, 150);
-    schedulePlot();
-    drawPlot(cr, p);
-    cairo_restore(cr);
+  cairo_translate(cr, 0, 150);
+  schedulePlot();
+  drawPlot(cr, p);
+  cairo_restore(cr);
 }
 
 void Gui::drawMeters(cairo_t* cr, const Snapshot& p) {
-    const bool channelB = p.v[pid::CHANNEL] > 0.5;
-    text(cr, "DRIVE", 548, 30, Align::Left, {13, Weight::Bold}, TEXT_BRIGHT);
-    for (int i = 0; i < 6; ++i) {
-        const MeterRow& row = METERS[i];
-        const double y = 36 + 18 * i;
-        const bool active = rowActive(i, channelB);
-        text(cr, row.label, 548, y + 11, Align::Left, {11.5}, active ? TEXT_LABEL : TEXT_DIM);
-        fillRect(cr, 655, y, 120, 13, {15, 17, 20});
-        cairo_rectangle(cr, 655.5, y + 0.5, 119, 12);
-        setRgb(cr, {46, 49, 56});
-        cairo_set_line_width(cr, 1);
-        cairo_stroke(cr);
+  const bool channelB = p.v[pid::CHANNEL] > 0.5;
+  text(cr, "DRIVE", 548, 30, Align::Left, {13, Weight::Bold}, TEXT_BRIGHT);
+  for (int i = 0; i < 6; ++i) {
+    const MeterRow& row = METERS[i];
+    const double y = 36 + 18 * i;
+    const bool active = rowActive(i, channelB);
+    text(cr, row.label, 548, y + 11, Align::Left, {11.5}, active ? TEXT_LABEL : TEXT_DIM);
+    fillRect(cr, 655, y, 120, 13, {15, 17, 20});
+    cairo_rectangle(cr, 655.5, y + 0.5, 119, 12);
+    setRgb(cr, {46, 49, 56});
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
 
-        const double v = drive[i];
-        const double f = std::min(v / row.fullScale, 1.0);
-        const bool red = isRed(i, v);
-        if (processing && active) fillRect(cr, 656, y + 1, 118 * f, 11, red ? RED : v > row.amber ? AMBER : GREEN);
-        fillRect(cr, 656 + 118 * (row.mark / row.fullScale) - 0.5, y, 1, 13, {255, 255, 255}, 0.45);
+    const double v = drive[i];
+    const double f = std::min(v / row.fullScale, 1.0);
+    const bool red = isRed(i, v);
+    if (processing && active) fillRect(cr, 656, y + 1, 118 * f, 11, red ? RED : v > row.amber ? AMBER : GREEN);
+    fillRect(cr, 656 + 118 * (row.mark / row.fullScale) - 0.5, y, 1, 13, {255, 255, 255}, 0.45);
 
-        char value[32];
-        meterText(i, v, value, sizeof value);
-        if (!active)
-            text(cr, "-", 783, y + 11, Align::Left, {11.5}, TEXT_DIM);
-        else if (!processing)
-            text(cr, "-", 783, y + 11, Align::Left, {11.5}, TEXT_VALUE);
-        else
-            text(cr, value, 783, y + 11, Align::Left, {11.5}, red ? Rgb{255, 179, 168} : TEXT_VALUE);
-    }
+    char value[32];
+    meterText(i, v, value, sizeof value);
+    if (!active)
+      text(cr, "-", 783, y + 11, Align::Left, {11.5}, TEXT_DIM);
+    else if (!processing)
+      text(cr, "-", 783, y + 11, Align::Left, {11.5}, TEXT_VALUE);
+    else
+      text(cr, value, 783, y + 11, Align::Left, {11.5}, red ? Rgb{255, 179, 168} : TEXT_VALUE);
+  }
 }
 
 void Gui::drawLowerKnobs(cairo_t* cr, const Snapshot& p) {
-    const double level = p.v[pid::INSTRUMENT];
-    const double gain = p.v[pid::OUTPUT];
-    const double tank = p.v[pid::TANK];
-    const double fraction[3] = {level >= 5000 ? 1.0 : std::log(std::max(level, 1.0)) / std::log(5000.0),
-                                (gain + 36) / 60, tank / 10};
-    char value[3][64];
-    for (int j = 0; j < 3; ++j) lowerKnobText(j, level, gain, tank, value[j], sizeof value[j]);
-    static constexpr const char* NAMES[3] = {"INPUT", "OUTPUT", "REVERB TANK"};
+  const double level = p.v[pid::INSTRUMENT];
+  const double gain = p.v[pid::OUTPUT];
+  const double tank = p.v[pid::TANK];
+  const double fraction[3] = {level >= 5000 ? 1.0 : std::log(std::max(level, 1.0)) / std::log(5000.0), (gain + 36) / 60,
+                              tank / 10};
+  char value[3][64];
+  for (int j = 0; j < 3; ++j) lowerKnobText(j, level, gain, tank, value[j], sizeof value[j]);
+  static constexpr const char* NAMES[3] = {"INPUT", "OUTPUT", "REVERB TANK"};
 
-    for (int j = 0; j < 3; ++j) {
-        const double x = KN_X[j];
-        const double y = LOWER_KNOB_Y;
-        fillCircle(cr, x, y, 22, {12, 12, 12});
-        strokeCircle(cr, x, y, 22, {69, 71, 76}, 1.5);
-        cairo_save(cr);
-        cairo_translate(cr, x, y);
-        cairo_rotate(cr, (300 * fraction[j] - 150) * M_PI / 180);
-        cairo_move_to(cr, 0, -6);
-        cairo_line_to(cr, 0, -19);
-        cairo_set_line_width(cr, 4);
-        setRgb(cr, {242, 242, 238});
-        cairo_stroke(cr);
-        cairo_restore(cr);
-        if (draggedKnob == ID_INPUT + j || hover == ID_INPUT + j) strokeCircle(cr, x, y, 28, HIGHLIGHT, 3);
-        text(cr, NAMES[j], x, 114, Align::Centre, {13, Weight::Bold}, TEXT_BRIGHT);
-        text(cr, value[j], x, 131, Align::Centre, {12}, TEXT_VALUE);
-    }
+  for (int j = 0; j < 3; ++j) {
+    const double x = KN_X[j];
+    const double y = LOWER_KNOB_Y;
+    fillCircle(cr, x, y, 22, {12, 12, 12});
+    strokeCircle(cr, x, y, 22, {69, 71, 76}, 1.5);
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, (300 * fraction[j] - 150) * M_PI / 180);
+    cairo_move_to(cr, 0, -6);
+    cairo_line_to(cr, 0, -19);
+    cairo_set_line_width(cr, 4);
+    setRgb(cr, {242, 242, 238});
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    if (draggedKnob == ID_INPUT + j || hover == ID_INPUT + j) strokeCircle(cr, x, y, 28, HIGHLIGHT, 3);
+    text(cr, NAMES[j], x, 114, Align::Centre, {13, Weight::Bold}, TEXT_BRIGHT);
+    text(cr, value[j], x, 131, Align::Centre, {12}, TEXT_VALUE);
+  }
 }
 
 void Gui::drawReferenceLine(cairo_t* cr, const Snapshot& p) {
-    char line[96];
-    if (p.v[pid::INPUT_REF] > 0.5)
-        std::snprintf(line, sizeof line, "at 0 dBFS (old) \xc2\xb7 click: auto");
-    else if (peakDb >= -900)
-        std::snprintf(line, sizeof line, "at your peak (%.1f dBFS) \xc2\xb7 reset", peakDb);
-    else
-        std::snprintf(line, sizeof line, "at your peak (not heard yet)");
-    text(cr, line, 1020, 148, Align::Centre, {11}, TEXT_LABEL);
+  char line[96];
+  if (p.v[pid::INPUT_REF] > 0.5)
+    std::snprintf(line, sizeof line, "at 0 dBFS (old) \xc2\xb7 click: auto");
+  else if (peakDb >= -900)
+    std::snprintf(line, sizeof line, "at your peak (%.1f dBFS) \xc2\xb7 reset", peakDb);
+  else
+    std::snprintf(line, sizeof line, "at your peak (not heard yet)");
+  text(cr, line, 1020, 148, Align::Centre, {11}, TEXT_LABEL);
 }
 
 }  // namespace r318gui

@@ -16,117 +16,117 @@ typedef union _XEvent XEvent;
 namespace r318gui {
 
 struct Gui {
-    Display* dpy = nullptr;
-    unsigned long window = 0;
-    unsigned long parent = 0;
-    cairo_surface_t* surface = nullptr;
-    cairo_surface_t* panel = nullptr;
-    int width = 0;
-    int height = 0;
-    std::function<double(int)> getParam;
-    std::function<void(int, double)> setParam;
-    std::function<std::string()> readStatus;
-    std::function<void(int, bool)> gesture;
-    double peakDb = -999;
-    std::function<void()> resetPeak;
-    double drive[6] = {};
-    bool processing = false;
-    int osShown = 0;
-    // Both response curves in dB at the points of gui/PlotGrid.h, the setting's and its reference's; both
-    // empty while they cannot be computed yet.
-    std::function<void(std::vector<double>&, std::vector<double>&)> computeCurves;
-    std::vector<double> curveNow;
-    std::vector<double> curveRef;
-    std::string plotKey;
-    double plotTime = 0;
-    bool plotPending = false;
-    int draggedKnob = -1;
-    double dragY = 0;
-    double dragValue = 0;
-    int hover = -1;
-    bool helpVisible = false;
-    double lastClickTime = 0;
-    int lastClickKnob = -2;
-    cairo_surface_t* panelCache = nullptr;
-    double panelCacheScale = 0;
-    std::string lastSignature;
+  Display* dpy = nullptr;
+  unsigned long window = 0;
+  unsigned long parent = 0;
+  cairo_surface_t* surface = nullptr;
+  cairo_surface_t* panel = nullptr;
+  int width = 0;
+  int height = 0;
+  std::function<double(int)> getParam;
+  std::function<void(int, double)> setParam;
+  std::function<std::string()> readStatus;
+  std::function<void(int, bool)> gesture;
+  double peakDb = -999;
+  std::function<void()> resetPeak;
+  double drive[6] = {};
+  bool processing = false;
+  int osShown = 0;
+  // Both response curves in dB at the points of gui/PlotGrid.h, the setting's and its reference's; both
+  // empty while they cannot be computed yet.
+  std::function<void(std::vector<double>&, std::vector<double>&)> computeCurves;
+  std::vector<double> curveNow;
+  std::vector<double> curveRef;
+  std::string plotKey;
+  double plotTime = 0;
+  bool plotPending = false;
+  int draggedKnob = -1;
+  double dragY = 0;
+  double dragValue = 0;
+  int hover = -1;
+  bool helpVisible = false;
+  double lastClickTime = 0;
+  int lastClickKnob = -2;
+  cairo_surface_t* panelCache = nullptr;
+  double panelCacheScale = 0;
+  std::string lastSignature;
 
-    Gui() = default;
-    Gui(const Gui&) = delete;
-    Gui& operator=(const Gui&) = delete;
-    // Frees the surfaces, the picture and the window (the display belongs to the plug-in record).
-    ~Gui();
+  Gui() = default;
+  Gui(const Gui&) = delete;
+  Gui& operator=(const Gui&) = delete;
+  // Frees the surfaces, the picture and the window (the display belongs to the plug-in record).
+  ~Gui();
 
-    // [main-thread] One complete frame at the current `width`.
-    void drawTo(cairo_t* cr);
-    // [main-thread] Draws a frame into `surface` through a group and flushes it to the server.
-    void present();
-    // [main-thread] A window of `w` x `h` inside `parentWindow` (the root window when 0) on `display`, with its
-    // surface, replacing any earlier one; the panel picture is decoded with the first.
-    void openWindow(Display* display, unsigned long parentWindow, int w, int h);
-    // [main-thread] Drops the Xlib surface and the pre-scaled panel, then the window itself.
-    void destroyWindow();
-    // [main-thread] New size of an existing window, repainted at once; nothing without a window.
-    void resize(int w, int h);
-    // [main-thread] Maps the window and paints it / unmaps it.
-    void show();
-    void hide();
-    // [main-thread] New curves are available: the next frame computes them and is painted.
-    void curvesChanged();
-    // [main-thread] Handles every pending event of the window, then repaints when the frame changed.
-    void pump();
-    // Text key of everything a frame shows.
-    std::string signature() const;
+  // [main-thread] One complete frame at the current `width`.
+  void drawTo(cairo_t* cr);
+  // [main-thread] Draws a frame into `surface` through a group and flushes it to the server.
+  void present();
+  // [main-thread] A window of `w` x `h` inside `parentWindow` (the root window when 0) on `display`, with its
+  // surface, replacing any earlier one; the panel picture is decoded with the first.
+  void openWindow(Display* display, unsigned long parentWindow, int w, int h);
+  // [main-thread] Drops the Xlib surface and the pre-scaled panel, then the window itself.
+  void destroyWindow();
+  // [main-thread] New size of an existing window, repainted at once; nothing without a window.
+  void resize(int w, int h);
+  // [main-thread] Maps the window and paints it / unmaps it.
+  void show();
+  void hide();
+  // [main-thread] New curves are available: the next frame computes them and is painted.
+  void curvesChanged();
+  // [main-thread] Handles every pending event of the window, then repaints when the frame changed.
+  void pump();
+  // Text key of everything a frame shows.
+  std::string signature() const;
 
-    // [main-thread] One event of the editor window; true when the frame must be painted again.
-    bool handle(const XEvent& event);
+  // [main-thread] One event of the editor window; true when the frame must be painted again.
+  bool handle(const XEvent& event);
 
-    // Element under a window point, or -1: knobs (panel, then lower), and pull switches, channel switch, jacks.
-    int hitKnob(double x, double y) const;
-    int hitPanel(double x, double y) const;
-    // Parameter of the option column under a window point, or -1.
-    int hitColumn(double x, double y) const;
-    bool hitReferenceLine(double x, double y) const;
+  // Element under a window point, or -1: knobs (panel, then lower), and pull switches, channel switch, jacks.
+  int hitKnob(double x, double y) const;
+  int hitPanel(double x, double y) const;
+  // Parameter of the option column under a window point, or -1.
+  int hitColumn(double x, double y) const;
+  bool hitReferenceLine(double x, double y) const;
 
-    // Knob position 0..10 of element `id` and the edit that puts it at `position` (clamped, on its grid).
-    double knobVal(int id) const;
-    void setKnob(int id, double position);
-    static int knobParam(int id);
-    static double doubleClickPosition(int id);
-    // Pull switch (20 + k), channel switch or jack click.
-    void clickPanel(int id);
-    // Lever switch step: three-position levers move by `direction` (0 steps down); two-position ones take
-    // -1 as the top position, +1 as the bottom one and 0 as a toggle.
-    void moveSwitch(int param, int direction);
+  // Knob position 0..10 of element `id` and the edit that puts it at `position` (clamped, on its grid).
+  double knobVal(int id) const;
+  void setKnob(int id, double position);
+  static int knobParam(int id);
+  static double doubleClickPosition(int id);
+  // Pull switch (20 + k), channel switch or jack click.
+  void clickPanel(int id);
+  // Lever switch step: three-position levers move by `direction` (0 steps down); two-position ones take
+  // -1 as the top position, +1 as the bottom one and 0 as a toggle.
+  void moveSwitch(int param, int direction);
 
-    // Mouse handling in window pixels; `seconds` is the server's time stamp. True when the frame changed.
-    bool press(int button, double x, double y, double seconds);
-    bool release(int button);
-    bool motion(double x, double y);
-    bool leave();
+  // Mouse handling in window pixels; `seconds` is the server's time stamp. True when the frame changed.
+  bool press(int button, double x, double y, double seconds);
+  bool release(int button);
+  bool motion(double x, double y);
+  bool leave();
 
-    // The one-line help for the dragged or hovered element, empty when none is wanted.
-    std::string helpText() const;
+  // The one-line help for the dragged or hovered element, empty when none is wanted.
+  std::string helpText() const;
 
-  private:
-    struct LowerPoint {
-        double x, y;
-    };
-    LowerPoint toLower(double x, double y) const;
+ private:
+  struct LowerPoint {
+    double x, y;
+  };
+  LowerPoint toLower(double x, double y) const;
 
-    struct Snapshot {
-        double v[N_PARAMS];
-    };
-    void drawPanelCache(cairo_t* cr, double s);
-    void drawJack(cairo_t* cr, const Snapshot& p);
-    void drawChannelSwitch(cairo_t* cr, const Snapshot& p);
-    void drawKnob(cairo_t* cr, const Snapshot& p, int k);
-    void drawLower(cairo_t* cr, const Snapshot& p);
-    void drawMeters(cairo_t* cr, const Snapshot& p);
-    void drawLowerKnobs(cairo_t* cr, const Snapshot& p);
-    void drawReferenceLine(cairo_t* cr, const Snapshot& p);
-    void schedulePlot();
-    void drawPlot(cairo_t* cr, const Snapshot& p);
+  struct Snapshot {
+    double v[N_PARAMS];
+  };
+  void drawPanelCache(cairo_t* cr, double s);
+  void drawJack(cairo_t* cr, const Snapshot& p);
+  void drawChannelSwitch(cairo_t* cr, const Snapshot& p);
+  void drawKnob(cairo_t* cr, const Snapshot& p, int k);
+  void drawLower(cairo_t* cr, const Snapshot& p);
+  void drawMeters(cairo_t* cr, const Snapshot& p);
+  void drawLowerKnobs(cairo_t* cr, const Snapshot& p);
+  void drawReferenceLine(cairo_t* cr, const Snapshot& p);
+  void schedulePlot();
+  void drawPlot(cairo_t* cr, const Snapshot& p);
 };
 
 // The embedded front-panel picture as an RGB24 surface, or null when it is missing or cannot be decoded.

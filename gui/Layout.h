@@ -32,7 +32,7 @@ constexpr int ID_OUTPUT = 51;
 constexpr int ID_TANK = 52;
 
 struct KnobPos {
-    double x, y, r;
+  double x, y, r;
 };
 
 constexpr KnobPos R318KNOB[N_KNOBS] = {
@@ -42,8 +42,8 @@ constexpr KnobPos R318KNOB[N_KNOBS] = {
 };
 constexpr int KPARAM[N_KNOBS] = {0, 1, 2, 3, 7, 8, 9, 10, 11, 14, 15, 16, 23};
 constexpr const char* KNAME[N_KNOBS] = {
-    "VOLUME (A)", "TREBLE (A)", "MIDDLE (A)", "BASS (A)", "GAIN (B)", "MASTER VOL (B)", "TREBLE (B)",
-    "MIDDLE (B)", "BASS (B)",   "LEVEL",      "Q",         "FREQUENCY", "REVERB",
+    "VOLUME (A)", "TREBLE (A)", "MIDDLE (A)", "BASS (A)", "GAIN (B)",  "MASTER VOL (B)", "TREBLE (B)",
+    "MIDDLE (B)", "BASS (B)",   "LEVEL",      "Q",        "FREQUENCY", "REVERB",
 };
 constexpr int KPULL[N_KNOBS] = {4, 5, -1, -1, 12, -1, 13, -1, -1, -1, -1, -1, -1};
 constexpr const char* PULLNAME[N_KNOBS] = {

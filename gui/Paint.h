@@ -5,7 +5,7 @@
 namespace r318gui {
 
 struct Rgb {
-    int r, g, b;
+  int r, g, b;
 };
 
 constexpr Rgb HIGHLIGHT{255, 211, 77};
@@ -20,8 +20,8 @@ enum class Align { Left, Centre, Right };
 enum class Weight { Normal, Bold };
 
 struct Font {
-    double size;
-    Weight weight = Weight::Normal;
+  double size;
+  Weight weight = Weight::Normal;
 };
 
 // Places text by its ink (x-bearing) as the editor's layout expects; y is the baseline.

@@ -12,30 +12,31 @@ namespace {
 
 // Appends while the text is at most 510 bytes long and keeps it below 512 with its terminator.
 struct KeyBuffer {
-    char text[512];
-    size_t length = 0;
-    template <typename... Args>
-    void append(const char* format, Args... args) {
-        if (length > 510) return;
-        int n = std::snprintf(text + length, sizeof text - length, format, args...);
-        length = std::min(length + static_cast<size_t>(std::max(n, 0)), size_t{511});
-    }
+  char text[512];
+  size_t length = 0;
+  template <typename... Args>
+  void append(const char* format, Args... args) {
+    if (length > 510) return;
+    int n = std::snprintf(text + length, sizeof text - length, format, args...);
+    length = std::min(length + static_cast<size_t>(std::max(n, 0)), size_t{511});
+  }
 };
 
 }  // namespace
 
 std::string Gui::signature() const {
-    KeyBuffer key;
-    for (int i = 0; i < N_PARAMS; ++i) key.append("%.4g|", getParam ? getParam(i) : 0.0);
-    key.append("%.1f|", peakDb);
-    for (double d : drive) key.append("%d|", static_cast<int>(std::lround(60 * std::log10(std::clamp(d, 0.0, 999.0) + 1))));
-    int tenths = 0;
-    if (plotPending)
-        tenths = static_cast<int>(
-            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count() * 10);
-    key.append("%d|%d|%d|%d|%d|%d|%d", processing ? 1 : 0, osShown, draggedKnob, hover, helpVisible ? 1 : 0, width,
-               tenths);
-    return std::string(key.text, key.length) + (readStatus ? readStatus() : std::string());
+  KeyBuffer key;
+  for (int i = 0; i < N_PARAMS; ++i) key.append("%.4g|", getParam ? getParam(i) : 0.0);
+  key.append("%.1f|", peakDb);
+  for (double d : drive)
+    key.append("%d|", static_cast<int>(std::lround(60 * std::log10(std::clamp(d, 0.0, 999.0) + 1))));
+  int tenths = 0;
+  if (plotPending)
+    tenths = static_cast<int>(
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count() * 10);
+  key.append("%d|%d|%d|%d|%d|%d|%d", processing ? 1 : 0, osShown, draggedKnob, hover, helpVisible ? 1 : 0, width,
+             tenths);
+  return std::string(key.text, key.length) + (readStatus ? readStatus() : std::string());
 }
 
 }  // namespace r318gui

@@ -10,8 +10,8 @@ typedef struct _XDisplay Display;
 namespace r318gui {
 
 struct XErrorRegistry {
-    std::mutex mutex;
-    std::set<Display*> displays;
+  std::mutex mutex;
+  std::set<Display*> displays;
 };
 
 // The one registry of the process, created on first use.
@@ -21,11 +21,11 @@ void guardDisplay(Display* dpy);
 void unguardDisplay(Display* dpy);
 
 class XErrorGuard {
-  public:
-    XErrorGuard();
-    ~XErrorGuard();
-    XErrorGuard(const XErrorGuard&) = delete;
-    XErrorGuard& operator=(const XErrorGuard&) = delete;
+ public:
+  XErrorGuard();
+  ~XErrorGuard();
+  XErrorGuard(const XErrorGuard&) = delete;
+  XErrorGuard& operator=(const XErrorGuard&) = delete;
 };
 
 }  // namespace r318gui

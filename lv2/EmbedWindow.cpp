@@ -37,8 +37,8 @@ bool EmbedWindow::open(unsigned long parent, int width, int height, const SizeHi
   XSetWindowAttributes attributes{};
   attributes.background_pixel = BlackPixel(dpy_, screen);
   attributes.event_mask = StructureNotifyMask;
-  window_ = XCreateWindow(dpy_, parent ? parent : RootWindow(dpy_, screen), 0, 0, width, height, 0,
-                          CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+  window_ = XCreateWindow(dpy_, parent ? parent : RootWindow(dpy_, screen), 0, 0, width, height, 0, CopyFromParent,
+                          InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
   width_ = width;
   height_ = height;
   setHints(dpy_, window_, hints);

@@ -75,10 +75,10 @@ class Lv2Editor final : public r318face::HostServices {
   EditorTimers timers_;
   EmbedWindow window_;
   PortLayout layout_{0, 0};
-  std::vector<clap_id> ids_;        // parameter id of each parameter port
-  std::vector<float> hostValue_;    // latest port value from the host, not yet given to an inactive instance
+  std::vector<clap_id> ids_;      // parameter id of each parameter port
+  std::vector<float> hostValue_;  // latest port value from the host, not yet given to an inactive instance
   std::vector<bool> hostValueNew_;
-  std::vector<bool> touched_;       // ports under a gesture: the host's echoes would only pull them back
+  std::vector<bool> touched_;  // ports under a gesture: the host's echoes would only pull them back
   r318face::InputEventList in_;
   r318face::OutputEventList out_;
   int width_ = 0, height_ = 0;

@@ -2,7 +2,8 @@
 // One LV2 plug-in instance: a CLAP instance made through the module's clap_entry, and what carries LV2's
 // calls over to CLAP's: parameter ports into events at the block's start, audio ports into buffers (long
 // runs in pieces), lv2:enabled into a click-free bypass, free-wheeling into the steady time of CLAP's process
-// call, state as the CLAP state bytes, and the plug-in's main-thread requests. LV2's instantiation threading class is CLAP's main thread here.
+// call, state as the CLAP state bytes, and the plug-in's main-thread requests. LV2's instantiation threading class is
+// CLAP's main thread here.
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>

@@ -52,8 +52,7 @@ void closeEditor(Plugin& p) {
   EditorSide& e = p.editor;
   e.plot.stop();
   if (e.timerId != CLAP_INVALID_ID && p.host && p.host->get_extension) {
-    auto* timers =
-        static_cast<const clap_host_timer_support_t*>(p.host->get_extension(p.host, CLAP_EXT_TIMER_SUPPORT));
+    auto* timers = static_cast<const clap_host_timer_support_t*>(p.host->get_extension(p.host, CLAP_EXT_TIMER_SUPPORT));
     if (timers && timers->unregister_timer) timers->unregister_timer(p.host, e.timerId);
     e.timerId = CLAP_INVALID_ID;
   }

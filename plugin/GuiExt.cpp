@@ -61,8 +61,7 @@ bool g_create(const clap_plugin_t* plugin, const char* api, bool floating) {
     e.height = r318gui::DESIGN_HEIGHT * e.width / r318gui::DESIGN_WIDTH;
   }
   if (e.timerId == CLAP_INVALID_ID) {
-    if (auto* timers = hostTimers(p); timers && timers->register_timer)
-      timers->register_timer(p.host, 33, &e.timerId);
+    if (auto* timers = hostTimers(p); timers && timers->register_timer) timers->register_timer(p.host, 33, &e.timerId);
   }
   return true;
 }
@@ -172,8 +171,9 @@ bool g_hide(const clap_plugin_t* plugin) {
 }  // namespace
 
 const clap_plugin_gui_t EXT_GUI = {
-    g_supported, g_preferred, g_create,   g_destroy,      g_set_scale,       g_get_size,      g_can_resize,
-    g_resize_hints, g_adjust_size, g_set_size, g_set_parent, g_set_transient, g_suggest_title, g_show, g_hide,
+    g_supported,  g_preferred,     g_create,        g_destroy,     g_set_scale,
+    g_get_size,   g_can_resize,    g_resize_hints,  g_adjust_size, g_set_size,
+    g_set_parent, g_set_transient, g_suggest_title, g_show,        g_hide,
 };
 
 }  // namespace r318

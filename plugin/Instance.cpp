@@ -13,8 +13,7 @@
 
 namespace r318 {
 
-Plugin::Plugin(const clap_host_t* h)
-    : host(h) {
+Plugin::Plugin(const clap_host_t* h) : host(h) {
   audio.rig = std::make_unique<Rig>();
   rebuild.spares = std::make_unique<SpareBuilder>();
   for (int i = 0; i < NUM_PARAMS; ++i) shared.values[i].store(PD[i].def);
@@ -131,8 +130,8 @@ const void* pl_ext(const clap_plugin_t*, const char* id) {
 const clap_plugin_t* createPlugin(const clap_host_t* host) {
   Plugin* p = new (std::nothrow) Plugin(host);
   if (!p) return nullptr;
-  p->clapPlugin = {&DESC,    p,        pl_init,    pl_destroy, pl_activate, pl_deactivate, pl_start,
-                   pl_stop,  pl_reset, pl_process, pl_ext,     pl_main};
+  p->clapPlugin = {&DESC,    p,       pl_init,  pl_destroy, pl_activate, pl_deactivate,
+                   pl_start, pl_stop, pl_reset, pl_process, pl_ext,      pl_main};
   return &p->clapPlugin;
 }
 

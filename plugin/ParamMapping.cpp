@@ -9,14 +9,33 @@ namespace r318 {
 namespace {
 
 // The control of each parameter id, in id order.
-constexpr double Controls::*CONTROL_OF[] = {
-    &Controls::volumeA,         &Controls::trebleA,     &Controls::middleA,   &Controls::bassA,
-    &Controls::fatA,            &Controls::brightA,     &Controls::channel,   &Controls::gainB,
-    &Controls::masterB,         &Controls::trebleB,     &Controls::middleB,   &Controls::bassB,
-    &Controls::fatB,            &Controls::brightB,     &Controls::eqLevel,   &Controls::eqQ,
-    &Controls::eqFreq,          &Controls::inputJack,   &Controls::powerAmp,  &Controls::instrumentLevel,
-    &Controls::oversampling,    &Controls::outputLevel, &Controls::taper,     &Controls::reverb,
-    &Controls::tankNonlinearity, &Controls::inputReference, &Controls::speaker};
+constexpr double Controls::*CONTROL_OF[] = {&Controls::volumeA,
+                                            &Controls::trebleA,
+                                            &Controls::middleA,
+                                            &Controls::bassA,
+                                            &Controls::fatA,
+                                            &Controls::brightA,
+                                            &Controls::channel,
+                                            &Controls::gainB,
+                                            &Controls::masterB,
+                                            &Controls::trebleB,
+                                            &Controls::middleB,
+                                            &Controls::bassB,
+                                            &Controls::fatB,
+                                            &Controls::brightB,
+                                            &Controls::eqLevel,
+                                            &Controls::eqQ,
+                                            &Controls::eqFreq,
+                                            &Controls::inputJack,
+                                            &Controls::powerAmp,
+                                            &Controls::instrumentLevel,
+                                            &Controls::oversampling,
+                                            &Controls::outputLevel,
+                                            &Controls::taper,
+                                            &Controls::reverb,
+                                            &Controls::tankNonlinearity,
+                                            &Controls::inputReference,
+                                            &Controls::speaker};
 static_assert(std::size(CONTROL_OF) == NUM_PARAMS);
 
 }  // namespace

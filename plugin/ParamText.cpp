@@ -57,11 +57,11 @@ struct TwoFigures {
   double (*fromSecond)(double figure);  // non-decreasing
 };
 
-const TwoFigures EQ_FREQ_TEXT = {
-    "%.1f (%.0f Hz)", "%.1f", 0.05, "%.0f", 0.5, {{"kHz", 1000.0}, {"Hz", 1.0}}, eqFrequency, eqKnobForFigure};
+const TwoFigures EQ_FREQ_TEXT = {"%.1f (%.0f Hz)", "%.1f",         0.05, "%.0f", 0.5, {{"kHz", 1000.0}, {"Hz", 1.0}},
+                                 eqFrequency,      eqKnobForFigure};
 const TwoFigures LEVEL_TEXT = {
-    "%.0f mV (%+.1f dBu)", "%.0f", 0.5, "%+.1f", 0.05, {{"dBu", 1.0}, {nullptr, 0.0}}, millivoltsToDbu,
-    dbuToMillivolts};
+    "%.0f mV (%+.1f dBu)", "%.0f",         0.5, "%+.1f", 0.05, {{"dBu", 1.0}, {nullptr, 0.0}},
+    millivoltsToDbu,       dbuToMillivolts};
 
 const TwoFigures* twoFigures(int id) {
   if (id == P_EQ_FREQ) return &EQ_FREQ_TEXT;
@@ -137,8 +137,7 @@ bool shows(const TwoFigures& f, double value, const char* lead, const char* seco
 double bothFigures(const TwoFigures& f, double lead, double second) {
   char leadText[64], secondText[64];
   const Interval l = roundingInterval(printed(f.leadFormat, lead, leadText, sizeof leadText), f.leadHalfStep);
-  const Interval s =
-      roundingInterval(printed(f.secondFormat, second, secondText, sizeof secondText), f.secondHalfStep);
+  const Interval s = roundingInterval(printed(f.secondFormat, second, secondText, sizeof secondText), f.secondHalfStep);
   const double lo = std::max(l.lo, f.fromSecond(s.lo));
   const double hi = std::min(l.hi, f.fromSecond(s.hi));
   if (!(lo <= hi)) return lead;
@@ -172,9 +171,15 @@ void valueToText(int id, double value, char* buffer, std::size_t size) {
     return;
   }
   switch (id) {
-    case P_OUTPUT_LEVEL: std::snprintf(buffer, size, "%+.1f dB", value); break;
-    case P_EQ_LEVEL: std::snprintf(buffer, size, "%+.1f", value); break;
-    default: std::snprintf(buffer, size, "%.1f", value); break;
+    case P_OUTPUT_LEVEL:
+      std::snprintf(buffer, size, "%+.1f dB", value);
+      break;
+    case P_EQ_LEVEL:
+      std::snprintf(buffer, size, "%+.1f", value);
+      break;
+    default:
+      std::snprintf(buffer, size, "%.1f", value);
+      break;
   }
 }
 

@@ -37,7 +37,7 @@ namespace r318 {
 struct AmpPair {
   std::unique_ptr<Amp> first;   // channel 0's amplifier
   std::unique_ptr<Amp> second;  // the settled copy it is reset from
-  AmpPair* next = nullptr;  // link in RebuildSide::retiredPairs
+  AmpPair* next = nullptr;      // link in RebuildSide::retiredPairs
   AmpPair() = default;
   AmpPair(const AmpPair&) = delete;
   AmpPair& operator=(const AmpPair&) = delete;
@@ -64,28 +64,28 @@ constexpr int NUM_METERS = 6;  // the rig's stage meters
 
 // What crosses threads: atomics alone, each written where its comment says. [any-thread]
 struct SharedState {
-  std::atomic<double> values[NUM_PARAMS];        // host events, the editor and state loads write them
-  std::atomic<bool> valuesChanged{true};         // -> audio thread: take `values` over
-  std::atomic<double> inputPeak{0.0};            // the automatic reference's settled peak; state id 999
-  std::atomic<bool> peakResetRequested{false};   // editor -> audio thread
-  std::atomic<int> inputChannels{2};             // configured while inactive
+  std::atomic<double> values[NUM_PARAMS];       // host events, the editor and state loads write them
+  std::atomic<bool> valuesChanged{true};        // -> audio thread: take `values` over
+  std::atomic<double> inputPeak{0.0};           // the automatic reference's settled peak; state id 999
+  std::atomic<bool> peakResetRequested{false};  // editor -> audio thread
+  std::atomic<int> inputChannels{2};            // configured while inactive
   std::atomic<int> outputChannels{2};
   std::atomic<bool> active{false};
-  std::atomic<bool> resetRequested{true};        // any thread -> audio thread: start the rig from rest
-  std::atomic<bool> offline{false};              // the host renders offline (clap.render): no gap resets
-  std::atomic<bool> callbackRequested{false};    // one main-thread callback is asked for
-  std::atomic<int> activeOversampling{1};        // audio thread -> others
-  std::atomic<double> cpuLoad{0.0};              // audio thread -> editor
-  std::atomic<double> meters[NUM_METERS];        // audio thread -> editor
-  std::atomic<bool> idle{false};                 // the rig's, published by the audio thread
-  std::atomic<int64_t> lastProcessTime{0};       // steady clock, ns; 0 = no block yet
+  std::atomic<bool> resetRequested{true};      // any thread -> audio thread: start the rig from rest
+  std::atomic<bool> offline{false};            // the host renders offline (clap.render): no gap resets
+  std::atomic<bool> callbackRequested{false};  // one main-thread callback is asked for
+  std::atomic<int> activeOversampling{1};      // audio thread -> others
+  std::atomic<double> cpuLoad{0.0};            // audio thread -> editor
+  std::atomic<double> meters[NUM_METERS];      // audio thread -> editor
+  std::atomic<bool> idle{false};               // the rig's, published by the audio thread
+  std::atomic<int64_t> lastProcessTime{0};     // steady clock, ns; 0 = no block yet
 };
 
 // The processing's own. [audio-thread & active], [main-thread & !active]
 struct AudioSide {
   std::unique_ptr<Rig> rig;
-  std::vector<float> scratch[2];  // the block's two channels, sized at activation
-  ChannelJob channelJob;          // the stretch the host's thread pool is running
+  std::vector<float> scratch[2];    // the block's two channels, sized at activation
+  ChannelJob channelJob;            // the stretch the host's thread pool is running
   AmpPair* incomingPair = nullptr;  // rebuilt pair waiting for its fade-out
   AmpPair* standbyPairs = nullptr;  // the other factors' pairs, built at activation for the first block
   int64_t nextSteadyTime = -1;      // the host's steady_time due next, -1 when it gave none
@@ -93,13 +93,13 @@ struct AudioSide {
 
 // Rebuilding amplifiers away from the audio thread: the oversampling worker and the rig's spares.
 struct RebuildSide {
-  std::thread worker;                          // [main-thread] starts and joins it
-  std::mutex workerMutex;                      // [main-thread] alone
-  std::atomic<AmpPair*> pendingPair{nullptr};  // worker -> audio thread
-  std::atomic<AmpPair*> retiredPairs{nullptr}; // audio -> main thread, popped only as a whole
+  std::thread worker;                           // [main-thread] starts and joins it
+  std::mutex workerMutex;                       // [main-thread] alone
+  std::atomic<AmpPair*> pendingPair{nullptr};   // worker -> audio thread
+  std::atomic<AmpPair*> retiredPairs{nullptr};  // audio -> main thread, popped only as a whole
   std::atomic<bool> workerBusy{false};
-  std::atomic<bool> rebuildAbort{false};       // main thread -> worker: give up the rebuild under way
-  std::unique_ptr<SpareBuilder> spares;        // its own thread; [main-thread] starts and stops it
+  std::atomic<bool> rebuildAbort{false};  // main thread -> worker: give up the rebuild under way
+  std::unique_ptr<SpareBuilder> spares;   // its own thread; [main-thread] starts and stops it
 };
 
 // Edits made in the editor on their way to the host: [main-thread] pushes, the audio thread pops (the main

@@ -49,12 +49,12 @@ bool cap_can(const clap_plugin_t*, const clap_audio_port_configuration_request_t
 }
 
 // [main-thread & !active]
-bool cap_apply(const clap_plugin_t* plugin, const clap_audio_port_configuration_request_t* requests,
-               uint32_t count) {
+bool cap_apply(const clap_plugin_t* plugin, const clap_audio_port_configuration_request_t* requests, uint32_t count) {
   if (!allAcceptable(requests, count)) return false;
   Plugin& p = *Plugin::from(plugin);
   for (uint32_t i = 0; i < count; ++i)
-    (requests[i].is_input ? p.shared.inputChannels : p.shared.outputChannels) = static_cast<int>(requests[i].channel_count);
+    (requests[i].is_input ? p.shared.inputChannels : p.shared.outputChannels) =
+        static_cast<int>(requests[i].channel_count);
   return true;
 }
 

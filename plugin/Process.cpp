@@ -183,12 +183,12 @@ clap_process_status processBlock(Plugin& p, const clap_process_t* process) {
   if (p.audio.scratch[0].size() < static_cast<std::size_t>(frames))
     for (auto& s : p.audio.scratch) s.assign(static_cast<std::size_t>(frames) + 16, 0.0f);
 
-  Block b{process, frames,
-          process->audio_inputs[0].channel_count > 1 && process->audio_outputs[0].channel_count > 1};
+  Block b{process, frames, process->audio_inputs[0].channel_count > 1 && process->audio_outputs[0].channel_count > 1};
   b.s0 = p.audio.scratch[0].data();
   b.s1 = p.audio.scratch[1].data();
 
-  p.audio.rig->waitForSpares(p.shared.offline);  // an offline render waits for a switch's spare, so it renders alike every time
+  p.audio.rig->waitForSpares(
+      p.shared.offline);  // an offline render waits for a switch's spare, so it renders alike every time
   takeStandby(p);
   handOver(p);
   gapCheck(p, b);

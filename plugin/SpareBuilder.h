@@ -50,7 +50,7 @@ class SpareBuilder final : public SpareSource {
   std::atomic<uint64_t> wishSequence_{0};
   std::atomic<uint64_t> wish_[WORDS] = {};
   std::atomic<int> wishFactor_{1};
-  uint64_t builtSequence_ = 0;  // builder thread: the wish it took last
+  uint64_t builtSequence_ = 0;                 // builder thread: the wish it took last
   std::atomic<uint64_t> finishedSequence_{0};  // the wish whose spare is published (or failed)
   std::atomic<Spare*> ready_{nullptr};
   std::atomic<Spare*> retired_{nullptr};

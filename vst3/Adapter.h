@@ -144,7 +144,7 @@ class Adapter final : public Steinberg::Vst::IComponent,
   Steinberg::Vst::ProcessSetup setup_{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 4096, 48000.0};
   bool supports64_ = false;
   uint32 reportedLatency_ = 0;
-  bool latencyReported_ = false;  // the host has asked for the latency: a change must be announced
+  bool latencyReported_ = false;          // the host has asked for the latency: a change must be announced
   std::atomic<int32> pendingRestart_{0};  // RestartFlags the host has still to be told
   std::atomic<bool> flushWanted_{false};
   r318face::InputEventList mainValues_;

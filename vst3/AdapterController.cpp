@@ -45,8 +45,7 @@ tresult PLUGIN_API Adapter::getParameterInfo(int32 index, Vst::ParameterInfo& in
   return kResultOk;
 }
 
-tresult PLUGIN_API Adapter::getParamStringByValue(Vst::ParamID id, Vst::ParamValue normalized,
-                                                  Vst::String128 string) {
+tresult PLUGIN_API Adapter::getParamStringByValue(Vst::ParamID id, Vst::ParamValue normalized, Vst::String128 string) {
   const ParamEntry* entry = params_.find(id);
   if (!entry || !string) return kInvalidArgument;
   if (entry->isBypass()) {
@@ -61,8 +60,7 @@ tresult PLUGIN_API Adapter::getParamStringByValue(Vst::ParamID id, Vst::ParamVal
   return kResultOk;
 }
 
-tresult PLUGIN_API Adapter::getParamValueByString(Vst::ParamID id, Vst::TChar* string,
-                                                  Vst::ParamValue& normalized) {
+tresult PLUGIN_API Adapter::getParamValueByString(Vst::ParamID id, Vst::TChar* string, Vst::ParamValue& normalized) {
   const ParamEntry* entry = params_.find(id);
   if (!entry || !string) return kInvalidArgument;
   const std::string text = toUtf8(string);

@@ -90,9 +90,9 @@ uint32 PLUGIN_API Adapter::getLatencySamples() {
 tresult PLUGIN_API Adapter::setupProcessing(Vst::ProcessSetup& setup) {
   Lock lock(mainMutex_);
   if (!client_ || client_->isActive()) return kResultFalse;
-  const bool usable = std::isfinite(setup.sampleRate) && setup.sampleRate > 0 && setup.maxSamplesPerBlock > 0 &&
-                      (setup.symbolicSampleSize == Vst::kSample32 ||
-                       (setup.symbolicSampleSize == Vst::kSample64 && supports64_));
+  const bool usable =
+      std::isfinite(setup.sampleRate) && setup.sampleRate > 0 && setup.maxSamplesPerBlock > 0 &&
+      (setup.symbolicSampleSize == Vst::kSample32 || (setup.symbolicSampleSize == Vst::kSample64 && supports64_));
   if (!usable) return kResultFalse;
   setup_ = setup;
   // An offline render may take as long as it likes between blocks without resetting the amplifier.

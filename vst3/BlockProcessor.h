@@ -52,8 +52,8 @@ class BlockProcessor {
   template <class T>
   void run(r318face::ClapClient& client, Steinberg::Vst::ProcessData& data, uint32_t frames) noexcept;
   template <class T>
-  void runPiece(r318face::ClapClient& client, T* const* in, uint32_t inChannels, T* const* out,
-                uint32_t outChannels, uint32_t from, uint32_t frames) noexcept;
+  void runPiece(r318face::ClapClient& client, T* const* in, uint32_t inChannels, T* const* out, uint32_t outChannels,
+                uint32_t from, uint32_t frames) noexcept;
   void forwardEditorEvents() noexcept;
 
   const ParamTable* params_ = nullptr;
@@ -65,7 +65,7 @@ class BlockProcessor {
   r318face::AudioPort inPort_, outPort_;
   r318face::BypassFade fade_;
   std::vector<char> editorHolds_;  // per table index: an editor gesture is open, so the host's echo is ignored
-  int64_t bypassAt_ = -1;         // frame of this block at which the bypass switches, -1 for none
+  int64_t bypassAt_ = -1;          // frame of this block at which the bypass switches, -1 for none
   bool bypassTo_ = false;
   std::atomic<int> bypassRequest_{-1};
   std::atomic<bool> bypassed_{false};

@@ -86,8 +86,8 @@ tresult PLUGIN_API Factory::getClassInfoUnicode(int32 index, PClassInfoW* info) 
   toUtf16(d->vendor, vendor, PClassInfoW::kVendorSize);
   toUtf16(d->version, version, PClassInfoW::kVersionSize);
   toUtf16(kVstVersionString, sdk, PClassInfoW::kVersionSize);
-  *info = PClassInfoW(cid, PClassInfo::kManyInstances, kVstAudioEffectClass, name, 0, SUB_CATEGORIES, vendor, version,
-                      sdk);
+  *info =
+      PClassInfoW(cid, PClassInfo::kManyInstances, kVstAudioEffectClass, name, 0, SUB_CATEGORIES, vendor, version, sdk);
   return kResultOk;
 }
 

@@ -28,8 +28,8 @@ HostStreamReader::HostStreamReader(Steinberg::IBStream* stream) : stream_(stream
 
 int64_t HostStreamReader::read(void* buffer, uint64_t size) {
   if (headServed_ < headSize_) {
-    const int64_t n = std::min<int64_t>(static_cast<int64_t>(std::min<uint64_t>(size, MAX_PIECE)),
-                                        headSize_ - headServed_);
+    const int64_t n =
+        std::min<int64_t>(static_cast<int64_t>(std::min<uint64_t>(size, MAX_PIECE)), headSize_ - headServed_);
     std::memcpy(buffer, head_ + headServed_, static_cast<size_t>(n));
     headServed_ += n;
     return n;
@@ -48,8 +48,8 @@ HostStreamWriter::HostStreamWriter(Steinberg::IBStream* stream) : stream_(stream
     auto* self = static_cast<const HostStreamWriter*>(s->ctx);
     if (!self->stream_) return -1;
     int32 written = 0;
-    const Steinberg::tresult r = self->stream_->write(const_cast<void*>(buffer),
-                                                       static_cast<int32>(std::min(size, MAX_PIECE)), &written);
+    const Steinberg::tresult r =
+        self->stream_->write(const_cast<void*>(buffer), static_cast<int32>(std::min(size, MAX_PIECE)), &written);
     if (r != kResultOk || written <= 0) return -1;
     return std::min<int64_t>(written, static_cast<int64_t>(size));
   };

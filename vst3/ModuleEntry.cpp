@@ -15,8 +15,7 @@ namespace {
 bool holdsEntry = false;
 
 bool holdEntry() {
-  if (!holdsEntry)
-    holdsEntry = r318face::acquireEntry(clap_entry, r318face::pathOfModuleHolding(&clap_entry).c_str());
+  if (!holdsEntry) holdsEntry = r318face::acquireEntry(clap_entry, r318face::pathOfModuleHolding(&clap_entry).c_str());
   return holdsEntry;
 }
 

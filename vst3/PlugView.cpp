@@ -62,7 +62,9 @@ uint32 PLUGIN_API PlugView::release() {
   return left;
 }
 
-tresult PLUGIN_API PlugView::isPlatformTypeSupported(FIDString type) { return isX11(type) ? kResultTrue : kResultFalse; }
+tresult PLUGIN_API PlugView::isPlatformTypeSupported(FIDString type) {
+  return isX11(type) ? kResultTrue : kResultFalse;
+}
 
 tresult PLUGIN_API PlugView::attached(void* parent, FIDString type) {
   Lock lock(owner_.mainLock());

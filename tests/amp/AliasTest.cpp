@@ -14,31 +14,31 @@ namespace {
 using r318::alias::Case;
 
 r318::Setting channelB(double gain) {
-    r318::Setting s;
-    s.channelB = true;
-    s.gainB = gain;
-    return s;
+  r318::Setting s;
+  s.channelB = true;
+  s.gainB = gain;
+  return s;
 }
 
 r318::Setting channelAFat() {
-    r318::Setting s;
-    s.volumeA = 1;
-    s.fatA = true;
-    return s;
+  r318::Setting s;
+  s.volumeA = 1;
+  s.fatA = true;
+  return s;
 }
 
 r318::Setting powerClipping() {
-    r318::Setting s = channelAFat();
-    s.fatA = false;
-    s.masterB = 1;
-    return s;
+  r318::Setting s = channelAFat();
+  s.fatA = false;
+  s.masterB = 1;
+  return s;
 }
 
 struct Row {
-    Case c;
-    double hz;
-    double bound2x, bound4x;  // strongest alias, dBFS
-    bool against32x = false;  // the 32x render takes most of the time: a few rows suffice
+  Case c;
+  double hz;
+  double bound2x, bound4x;  // strongest alias, dBFS
+  bool against32x = false;  // the 32x render takes most of the time: a few rows suffice
 };
 
 Row const ROWS[] = {
@@ -53,39 +53,38 @@ Row const ROWS[] = {
 };
 
 TEST(Alias, StrongestAliasAndResidualAgainst32x) {
-    std::printf("%-22s %6s   %-21s %-21s %s\n", "setting", "Hz", "alias 2x / 4x dBFS", "residual 2x / 4x",
-                "alias 32x");
-    for (Row const& row : ROWS) {
-        std::vector<double> reference;
-        if (row.against32x) reference = r318::alias::render(row.c, r318::alias::REFERENCE_OS, row.hz);
-        double alias[2], residual[2] = {};
-        for (int i = 0; i < 2; ++i) {
-            std::vector<double> const y = r318::alias::render(row.c, 2 << i, row.hz);
-            alias[i] = r318::alias::strongestAlias(y, row.hz);
-            if (row.against32x) residual[i] = r318::alias::residual(y, reference);
-        }
-        std::printf("%-22s %6.0f   %7.1f / %7.1f", row.c.name, row.hz, alias[0], alias[1]);
-        if (row.against32x)
-            std::printf("     %7.1f / %7.1f     %7.1f", residual[0], residual[1],
-                        r318::alias::strongestAlias(reference, row.hz));
-        std::printf("\n");
-        EXPECT_LT(alias[0], row.bound2x) << row.c.name << ", " << row.hz << " Hz, 2x";
-        EXPECT_LT(alias[1], row.bound4x) << row.c.name << ", " << row.hz << " Hz, 4x";
+  std::printf("%-22s %6s   %-21s %-21s %s\n", "setting", "Hz", "alias 2x / 4x dBFS", "residual 2x / 4x", "alias 32x");
+  for (Row const& row : ROWS) {
+    std::vector<double> reference;
+    if (row.against32x) reference = r318::alias::render(row.c, r318::alias::REFERENCE_OS, row.hz);
+    double alias[2], residual[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      std::vector<double> const y = r318::alias::render(row.c, 2 << i, row.hz);
+      alias[i] = r318::alias::strongestAlias(y, row.hz);
+      if (row.against32x) residual[i] = r318::alias::residual(y, reference);
     }
+    std::printf("%-22s %6.0f   %7.1f / %7.1f", row.c.name, row.hz, alias[0], alias[1]);
+    if (row.against32x)
+      std::printf("     %7.1f / %7.1f     %7.1f", residual[0], residual[1],
+                  r318::alias::strongestAlias(reference, row.hz));
+    std::printf("\n");
+    EXPECT_LT(alias[0], row.bound2x) << row.c.name << ", " << row.hz << " Hz, 2x";
+    EXPECT_LT(alias[1], row.bound4x) << row.c.name << ", " << row.hz << " Hz, 4x";
+  }
 }
 
 // A setting that does not clip renders the same at every rate: what is left after a linear fit is the
 // resampling filters' own error and the arithmetic.
 TEST(Alias, CleanSettingAgreesWith32x) {
-    Case const clean{"clean", r318::Setting{}, 20};
-    for (double hz : {1000.0, 5000.0}) {
-        std::vector<double> const reference = r318::alias::render(clean, r318::alias::REFERENCE_OS, hz);
-        for (int os : {2, 4}) {
-            double const r = r318::alias::residual(r318::alias::render(clean, os, hz), reference);
-            std::printf("clean %5.0f Hz %dx: residual %.1f dBFS\n", hz, os, r);
-            EXPECT_LT(r, -110.0) << hz << " Hz, " << os << "x";
-        }
+  Case const clean{"clean", r318::Setting{}, 20};
+  for (double hz : {1000.0, 5000.0}) {
+    std::vector<double> const reference = r318::alias::render(clean, r318::alias::REFERENCE_OS, hz);
+    for (int os : {2, 4}) {
+      double const r = r318::alias::residual(r318::alias::render(clean, os, hz), reference);
+      std::printf("clean %5.0f Hz %dx: residual %.1f dBFS\n", hz, os, r);
+      EXPECT_LT(r, -110.0) << hz << " Hz, " << os << "x";
     }
+  }
 }
 
 }  // namespace

@@ -28,12 +28,11 @@ TEST(CircuitResponse, StageGainsAboveTheirCorners) {
     int input;
   };
   Case const stages[] = {
-      {"a1", "n1", 11, IN_INSTRUMENT},     // input stage, 1 + 10k / 1k
-      {"a2a", "i2pa", 4.3, IN_INSTRUMENT}, // second stages, 1 + 3.3k / 1k
-      {"a2b", "i2pb", 4.3, IN_INSTRUMENT},
-      {"a3", "i3p", 6.6, IN_INSTRUMENT},   // channel A third stage, 1 + 5.6k / 1k
-      {"a3b", "i3pb", 5.7, IN_INSTRUMENT}, // channel B gain stage, 1 + 4.7k / 1k
-      {"a7", "Pt", 101, IN_PICKUP},        // reverb recovery, 1 + 100k / 1k
+      {"a1", "n1", 11, IN_INSTRUMENT},                                         // input stage, 1 + 10k / 1k
+      {"a2a", "i2pa", 4.3, IN_INSTRUMENT},                                     // second stages, 1 + 3.3k / 1k
+      {"a2b", "i2pb", 4.3, IN_INSTRUMENT}, {"a3", "i3p", 6.6, IN_INSTRUMENT},  // channel A third stage, 1 + 5.6k / 1k
+      {"a3b", "i3pb", 5.7, IN_INSTRUMENT},                                     // channel B gain stage, 1 + 4.7k / 1k
+      {"a7", "Pt", 101, IN_PICKUP},                                            // reverb recovery, 1 + 100k / 1k
   };
   for (Case const& s : stages) {
     double f = s.input == IN_PICKUP ? 5000 : 1000;
@@ -137,12 +136,17 @@ TEST(CircuitResponse, KnobsTurnTheRightWay) {
     double minRiseDb;
   };
   Case const cases[] = {
-      {&Setting::trebleA, "a2a", "a1", 5000, 6},  {&Setting::bassA, "a2a", "a1", 60, 6},
-      {&Setting::middleA, "a2a", "a1", 500, 3},   {&Setting::trebleB, "a2b", "a1", 5000, 6},
-      {&Setting::bassB, "a2b", "a1", 60, 6},      {&Setting::middleB, "a2b", "a1", 500, 3},
+      {&Setting::trebleA, "a2a", "a1", 5000, 6},
+      {&Setting::bassA, "a2a", "a1", 60, 6},
+      {&Setting::middleA, "a2a", "a1", 500, 3},
+      {&Setting::trebleB, "a2b", "a1", 5000, 6},
+      {&Setting::bassB, "a2b", "a1", 60, 6},
+      {&Setting::middleB, "a2b", "a1", 500, 3},
       // Level pots: 20 · log10(1 / T(0.1)) = 37.5 dB on the log law, 20 dB on the linear reverb pot.
-      {&Setting::volumeA, "a3", "a2a", 1000, 36}, {&Setting::gainB, "a3b", "a2b", 1000, 36},
-      {&Setting::masterB, "mw", "D", 1000, 36},   {&Setting::reverb, "O", "a7", 1000, 19},
+      {&Setting::volumeA, "a3", "a2a", 1000, 36},
+      {&Setting::gainB, "a3b", "a2b", 1000, 36},
+      {&Setting::masterB, "mw", "D", 1000, 36},
+      {&Setting::reverb, "O", "a7", 1000, 19},
   };
   for (Case const& c : cases) {
     Setting low, high;
@@ -164,14 +168,17 @@ TEST(CircuitResponse, PullSwitchesShapeTheirBands) {
     char const* ref;
     double hz;
   };
-  Case const cases[] = {{&Setting::brightA, "a3", "a2a", 5000}, {&Setting::brightB, "a3b", "a2b", 5000},
-                        {&Setting::fatA, "a2a", "a1", 800},     {&Setting::fatB, "a2b", "a1", 800}};
+  Case const cases[] = {{&Setting::brightA, "a3", "a2a", 5000},
+                        {&Setting::brightB, "a3b", "a2b", 5000},
+                        {&Setting::fatA, "a2a", "a1", 800},
+                        {&Setting::fatB, "a2b", "a1", 800}};
   for (Case const& c : cases) {
     Setting off;
     off.volumeA = off.gainB = 0.3;
     Setting on = off;
     on.*c.sw = true;
-    double lift = db(transfer(withSetting(on), c.hz, c.out, c.ref)) - db(transfer(withSetting(off), c.hz, c.out, c.ref));
+    double lift =
+        db(transfer(withSetting(on), c.hz, c.out, c.ref)) - db(transfer(withSetting(off), c.hz, c.out, c.ref));
     EXPECT_GT(lift, 3.0) << c.out << " at " << c.hz << " Hz";
     // Far below its band the switch changes little.
     double low = db(transfer(withSetting(on), 40, c.out, c.ref)) - db(transfer(withSetting(off), 40, c.out, c.ref));

@@ -130,7 +130,8 @@ TEST(Circuit, InputsAndOutputsInTheirOrder) {
     EXPECT_EQ(b.net.srcs[k].rs, want[k].rs) << k;
     EXPECT_EQ(b.net.srcs[k].in, want[k].in) << k;
   }
-  char const* outs[8][2] = {{"g", "0"}, {"a1", "0"}, {"a2a", "0"}, {"a3", "0"}, {"X", "0"}, {"D", "0"}, {"v2", "0"}, {"Dt", "Lt"}};
+  char const* outs[8][2] = {{"g", "0"}, {"a1", "0"}, {"a2a", "0"}, {"a3", "0"},
+                            {"X", "0"}, {"D", "0"},  {"v2", "0"},  {"Dt", "Lt"}};
   for (int k = 0; k < 8; ++k) {
     EXPECT_EQ(b.net.outs[k].a, id(outs[k][0])) << k;
     EXPECT_EQ(b.net.outs[k].b, std::string(outs[k][1]) == "0" ? 0 : id(outs[k][1])) << k;
@@ -194,8 +195,8 @@ TEST(Circuit, PotLegsAtTheEndsOfTravel) {
     double R;
     double Setting::*knob;
   };
-  Case const pots[] = {{"V", "vw", "0", 25000, &Setting::volumeA},  {"Vb", "gw", "0", 25000, &Setting::gainB},
-                       {"Mt", "mw", "0", 25000, &Setting::masterB}, {"Ta", "twa", "Tba", 25000, &Setting::trebleA},
+  Case const pots[] = {{"V", "vw", "0", 25000, &Setting::volumeA},     {"Vb", "gw", "0", 25000, &Setting::gainB},
+                       {"Mt", "mw", "0", 25000, &Setting::masterB},    {"Ta", "twa", "Tba", 25000, &Setting::trebleA},
                        {"Tb", "twb", "Tbb", 25000, &Setting::trebleB}, {"rvt", "rvw", "0", 25000, &Setting::reverb}};
   for (Case const& c : pots) {
     for (double x : {0.0, 1.0}) {
@@ -231,7 +232,11 @@ TEST(Circuit, SwitchesAndChannelSelection) {
   Built ba = build(a);
   EXPECT_EQ(ohms(ba, "A0", "A1"), 0.001);
   EXPECT_EQ(ohms(ba, "mw", "A1"), 1e8);
-  EXPECT_EQ(ohms(ba, "P" "a", "Ta"), 1e8);
+  EXPECT_EQ(ohms(ba,
+                 "P"
+                 "a",
+                 "Ta"),
+            1e8);
   EXPECT_EQ(ohms(ba, "Bc", "vw"), 1e8);
   // The clipper node carries its 100k bias and, while channel A plays, the 500-ohm mute.
   std::vector<double> loads;
@@ -267,11 +272,11 @@ TEST(Circuit, ComponentTableKeepsEverySlotInPlace) {
     int k;
     double v;
   };
-  Slot const landmarks[] = {{0, 1000},    {1, 15000},    {10, 2.2e-10}, {11, 2.7e-9}, {25, 1000},   {26, 4.7e-6},
-                            {39, 100000}, {40, 1e-7},    {51, 25000},   {52, 100000}, {53, 2200},   {60, 2.2e-9},
-                            {77, 47000},  {78, 10000},   {90, 100000},  {91, 2200},   {95, 100000}, {96, 10000},
-                            {100, 17.0},  {101, 2},      {107, 100},    {124, 2.0},   {125, 2.5e-9}, {129, 0.02},
-                            {130, 15.0},  {131, 1.8e6},  {135, 105},    {139, 4.0}};
+  Slot const landmarks[] = {{0, 1000},    {1, 15000},   {10, 2.2e-10}, {11, 2.7e-9}, {25, 1000},    {26, 4.7e-6},
+                            {39, 100000}, {40, 1e-7},   {51, 25000},   {52, 100000}, {53, 2200},    {60, 2.2e-9},
+                            {77, 47000},  {78, 10000},  {90, 100000},  {91, 2200},   {95, 100000},  {96, 10000},
+                            {100, 17.0},  {101, 2},     {107, 100},    {124, 2.0},   {125, 2.5e-9}, {129, 0.02},
+                            {130, 15.0},  {131, 1.8e6}, {135, 105},    {139, 4.0}};
   Parts const p;
   for (Slot s : landmarks) EXPECT_EQ(p[s.k], s.v) << "P" << s.k;
   EXPECT_EQ(p.integer(101), 2);
@@ -293,7 +298,8 @@ TEST(Circuit, EveryComponentSlotReachesTheNetlist) {
     p[k] *= 1.37;
     if (k == 85) p[k] = 30000;
     bool changed = false;
-    for (Setting const* s : {&high, &low, &eqLow, &eqHigh}) changed = changed || values(build(*s, p)) != values(build(*s));
+    for (Setting const* s : {&high, &low, &eqLow, &eqHigh})
+      changed = changed || values(build(*s, p)) != values(build(*s));
     EXPECT_TRUE(changed) << "P" << k;
   }
 }

@@ -51,8 +51,8 @@ TEST(Core, InitPresetsTheSelfBiasPoint) {
   EXPECT_NEAR(presetCapVolts(c, "vdd"), 14.44, 1e-12);
   EXPECT_NEAR(presetCapVolts(c, "X"), 0.0, 1e-15);
   std::size_t const j = std::size_t(c.built.jfetPort);
-  EXPECT_NEAR(c.runner.v[j], -1.0, 1e-12);     // vgs
-  EXPECT_NEAR(c.runner.v[j + 1], 7.84, 1e-12); // vds
+  EXPECT_NEAR(c.runner.v[j], -1.0, 1e-12);      // vgs
+  EXPECT_NEAR(c.runner.v[j + 1], 7.84, 1e-12);  // vds
   EXPECT_EQ(c.runner.vPrev, c.runner.v);
   EXPECT_EQ(c.runner.settings.maxStep, 8.0);
   EXPECT_EQ(c.tank.tankOut, 0.0);
@@ -186,15 +186,22 @@ TEST(Core, ApplyWithAnUnchangedSettingContinuesWithoutAJump) {
   expectDevicesOwnedBy(b);
   Trace ra = drive(a, 0.5, 300, 0.02), rb = drive(b, 0.5, 300, 0.02);
   for (int k = 0; k < CIRCUIT_OUTPUTS; ++k)
-    for (std::size_t n = 0; n < ra.out[k].size(); ++n) ASSERT_NEAR(ra.out[k][n], rb.out[k][n], 1e-4) << k << " at " << n;
+    for (std::size_t n = 0; n < ra.out[k].size(); ++n)
+      ASSERT_NEAR(ra.out[k][n], rb.out[k][n], 1e-4) << k << " at " << n;
 }
 
 // A glide moves the knob resistors in the compiled circuit: the same circuit as a rebuild at the new setting, with
 // every knob at either end of its travel and on every taper, and both channels driven; the netlist follows.
 TEST(Core, GlideGivesTheCircuitARebuildGives) {
-  struct Case { char const* what; double knobs; bool channelB; std::int32_t taper; };
+  struct Case {
+    char const* what;
+    double knobs;
+    bool channelB;
+    std::int32_t taper;
+  };
   for (Case k : {Case{"all at 0, A", 0.0, false, TAPER_LOG15}, Case{"all at 1, B", 1.0, true, TAPER_LOG15},
-                 Case{"all at 0.8, B, log10", 0.8, true, TAPER_LOG10}, Case{"all at 0.1, A, linear", 0.1, false, TAPER_LINEAR}}) {
+                 Case{"all at 0.8, B, log10", 0.8, true, TAPER_LOG10},
+                 Case{"all at 0.1, A, linear", 0.1, false, TAPER_LINEAR}}) {
     Setting start;
     start.channelB = k.channelB;
     start.taper = k.taper;
@@ -223,7 +230,8 @@ TEST(Core, GlideGivesTheCircuitARebuildGives) {
     Trace ra = drive(a, 0.5, 300, 0.05), rb = drive(b, 0.5, 300, 0.05);
     for (int j = 0; j < CIRCUIT_OUTPUTS; ++j) {
       double worst = 0;
-      for (std::size_t n = 0; n < ra.out[j].size(); ++n) worst = std::max(worst, std::fabs(ra.out[j][n] - rb.out[j][n]));
+      for (std::size_t n = 0; n < ra.out[j].size(); ++n)
+        worst = std::max(worst, std::fabs(ra.out[j][n] - rb.out[j][n]));
       EXPECT_LT(worst, 3e-5 * std::max(1.0, rb.peak(j))) << k.what << ", output " << j;
     }
     EXPECT_EQ(a.stageCompiler.patternMisses, 0u) << k.what;

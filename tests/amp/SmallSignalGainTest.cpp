@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr double RATE = 96000;                  // the default 2x at 48 kHz
-constexpr double SETTLE_SECONDS = 1.0;          // the coupling capacitors' transients decay
-constexpr int WINDOW = int(RATE);               // one second: every whole frequency in Hz is a bin
+constexpr double RATE = 96000;          // the default 2x at 48 kHz
+constexpr double SETTLE_SECONDS = 1.0;  // the coupling capacitors' transients decay
+constexpr int WINDOW = int(RATE);       // one second: every whole frequency in Hz is a bin
 constexpr double TOLERANCE_DB = 0.01;
 // Prime frequencies, so that no harmonic or second-order product of two tones lands on a third.
 constexpr double TONES[] = {31, 97, 307, 1009, 3011, 9973, 14983};
@@ -55,9 +55,9 @@ std::string describe(r318::Setting const& s) {
                 "channel %c, %s jack, taper %d, A: vol %.2f tre %.2f mid %.2f bass %.2f fat %d bright %d; "
                 "B: gain %.2f master %.2f tre %.2f mid %.2f bass %.2f fat %d bright %d; EQ level %.2f Q %.2f "
                 "freq %.2f",
-                s.channelB ? 'B' : 'A', s.inputLow ? "low" : "high", s.taper, s.volumeA, s.trebleA, s.middleA,
-                s.bassA, s.fatA, s.brightA, s.gainB, s.masterB, s.trebleB, s.middleB, s.bassB, s.fatB, s.brightB,
-                s.eqLevel, s.eqQ, s.eqFreq);
+                s.channelB ? 'B' : 'A', s.inputLow ? "low" : "high", s.taper, s.volumeA, s.trebleA, s.middleA, s.bassA,
+                s.fatA, s.brightA, s.gainB, s.masterB, s.trebleB, s.middleB, s.bassB, s.fatB, s.brightB, s.eqLevel,
+                s.eqQ, s.eqFreq);
   return text;
 }
 
@@ -129,8 +129,7 @@ TEST_P(SmallSignalGain, EqualsTheLinearResponseAtEveryLevel) {
       for (int t = 0; t < TONE_COUNT; ++t) {
         double const db = r318::probe::db(running.tone[t]) - r318::probe::db(linear.tone[t]);
         worst = std::max(worst, std::fabs(db));
-        EXPECT_LT(std::fabs(db), TOLERANCE_DB)
-            << TONES[t] << " Hz at " << level * 1e3 << " mV, " << describe(setting);
+        EXPECT_LT(std::fabs(db), TOLERANCE_DB) << TONES[t] << " Hz at " << level * 1e3 << " mV, " << describe(setting);
       }
       std::printf("  setting %d, %6.2f mV: worst %.5f dB\n", c, level * 1e3, worst);
     }

@@ -123,10 +123,10 @@ TEST(SpringTank, FastArithmeticKeepsTheOutput) {
       outWorst = std::max(outWorst, std::fabs(every.tankOut - blocks.tankOut));
       emfWorst = std::max(emfWorst, std::fabs(every.backEmf - blocks.backEmf));
     }
-    EXPECT_LE(outWorst, 1e-9 * outPeak)
-        << "worst " << outWorst << " of " << outPeak << ", " << c.fs << " Hz, strength " << c.strength;
-    EXPECT_LE(emfWorst, 1e-9 * emfPeak)
-        << "worst " << emfWorst << " of " << emfPeak << ", " << c.fs << " Hz, strength " << c.strength;
+    EXPECT_LE(outWorst, 1e-9 * outPeak) << "worst " << outWorst << " of " << outPeak << ", " << c.fs << " Hz, strength "
+                                        << c.strength;
+    EXPECT_LE(emfWorst, 1e-9 * emfPeak) << "worst " << emfWorst << " of " << emfPeak << ", " << c.fs << " Hz, strength "
+                                        << c.strength;
   }
 }
 
@@ -155,12 +155,12 @@ TEST(SpringTank, QueuedInputsKeepTheLimitTheyWereQueuedWith) {
 // values that are not numbers.
 TEST(SpringTank, FastTanhFollowsTheLibrary) {
   double const edge = 0x1p-10;
-  for (double x : {0.0, 1e-300, 1e-9, std::nextafter(edge, 0.0), edge, 1.5e-3, 0.01, 0.3, 1.0, 3.7, 19.0, 400.0, 1e300}) {
+  for (double x :
+       {0.0, 1e-300, 1e-9, std::nextafter(edge, 0.0), edge, 1.5e-3, 0.01, 0.3, 1.0, 3.7, 19.0, 400.0, 1e300}) {
     EXPECT_NEAR(r318::fastTanh(x), std::tanh(x), 1e-12 * std::tanh(x)) << x;
     EXPECT_EQ(r318::fastTanh(-x), -r318::fastTanh(x)) << x;
   }
-  for (double x = 1e-4; x < 40; x *= 1.0007)
-    ASSERT_NEAR(r318::fastTanh(x), std::tanh(x), 1e-12 * std::tanh(x)) << x;
+  for (double x = 1e-4; x < 40; x *= 1.0007) ASSERT_NEAR(r318::fastTanh(x), std::tanh(x), 1e-12 * std::tanh(x)) << x;
   EXPECT_EQ(r318::fastTanh(INFINITY), 1.0);
   EXPECT_EQ(r318::fastTanh(-INFINITY), -1.0);
   EXPECT_TRUE(std::isnan(r318::fastTanh(NAN)));

@@ -11,21 +11,16 @@ namespace {
 std::atomic<long> allocations{0};
 thread_local long threadAllocations = 0;  // the calling thread's alone
 
-
-void* countedAllocation(std::size_t n, std::size_t align = 0) noexcept
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    ++threadAllocations;
-    if (align <= alignof(std::max_align_t))
-        return std::malloc(n ? n : 1);
-    return std::aligned_alloc(align, (n + align - 1) / align * align);
+void* countedAllocation(std::size_t n, std::size_t align = 0) noexcept {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  ++threadAllocations;
+  if (align <= alignof(std::max_align_t)) return std::malloc(n ? n : 1);
+  return std::aligned_alloc(align, (n + align - 1) / align * align);
 }
 
-void* countedOrThrow(std::size_t n, std::size_t align = 0)
-{
-    if (void* p = countedAllocation(n, align))
-        return p;
-    throw std::bad_alloc();
+void* countedOrThrow(std::size_t n, std::size_t align = 0) {
+  if (void* p = countedAllocation(n, align)) return p;
+  throw std::bad_alloc();
 }
 }  // namespace
 

@@ -18,8 +18,8 @@ const uint32_t FADE = static_cast<uint32_t>(std::lround(BypassFade::FADE_SECONDS
 // Runs `in` (mono) through the fade in blocks of `block`, with `wet` as the plug-in's output on both
 // output channels; `switches` sets the bypass at {absolute frame, on}. Returns the two output channels.
 template <class T>
-std::vector<std::vector<T>> run(BypassFade& fade, const std::vector<T>& in, const std::vector<T>& wet,
-                                uint32_t block, std::vector<std::pair<uint32_t, bool>> switches = {}) {
+std::vector<std::vector<T>> run(BypassFade& fade, const std::vector<T>& in, const std::vector<T>& wet, uint32_t block,
+                                std::vector<std::pair<uint32_t, bool>> switches = {}) {
   std::vector<std::vector<T>> out(2, std::vector<T>(in.size()));
   for (uint32_t pos = 0; pos < in.size(); pos += block) {
     const uint32_t n = std::min<uint32_t>(block, static_cast<uint32_t>(in.size()) - pos);

@@ -98,9 +98,8 @@ TEST(EntryUse, InitialisesOnFirstUseAndDeinitialisesAfterTheLast) {
   static bool refuse;
   inits = deinits = 0;
   refuse = true;
-  static const clap_plugin_entry_t entry = {
-      CLAP_VERSION_INIT, [](const char*) { return ++inits, !refuse; }, [] { ++deinits; },
-      [](const char*) -> const void* { return nullptr; }};
+  static const clap_plugin_entry_t entry = {CLAP_VERSION_INIT, [](const char*) { return ++inits, !refuse; },
+                                            [] { ++deinits; }, [](const char*) -> const void* { return nullptr; }};
   EXPECT_FALSE(r318face::acquireEntry(entry, "/x.so"));
   refuse = false;
   EXPECT_TRUE(r318face::acquireEntry(entry, "/x.so"));

@@ -66,11 +66,11 @@ struct Plugin {
   uint32_t reportedLatency = 0;
   int activations = 0, starts = 0, stops = 0, processCalls = 0, timerTicks = 0;
   std::atomic<int> mainThreadCalls{0};  // the face's relay calls from a thread of its own
-  int misuses = 0;  // process while inactive or stopped, or with more frames than promised
-  double inputPeak = 0;  // of the last process call
-  std::vector<Event> events;        // every input event of every process call and flush
-  std::vector<uint32_t> blockSizes;  // frames of every process call
-  std::vector<Event> editorQueue;   // pushed at the next process call or flush
+  int misuses = 0;                      // process while inactive or stopped, or with more frames than promised
+  double inputPeak = 0;                 // of the last process call
+  std::vector<Event> events;            // every input event of every process call and flush
+  std::vector<uint32_t> blockSizes;     // frames of every process call
+  std::vector<Event> editorQueue;       // pushed at the next process call or flush
   std::vector<std::string> guiCalls;
   uint32_t guiWidth = 400, guiHeight = 200;
   clap_id timer = CLAP_INVALID_ID;
@@ -240,22 +240,23 @@ struct Plugin {
   }
 
   static const clap_plugin_state_t* stateExt() {
-    static const clap_plugin_state_t EXT = {
-        [](const clap_plugin_t* p, const clap_ostream_t* s) {
-          char text[128];
-          const double* v = of(p).values;
-          const int n = std::snprintf(text, sizeof text, "%.17g %.17g %.17g", v[0], v[1], v[2]);
-          for (int done = 0, k; done < n; done += k)
-            if ((k = static_cast<int>(s->write(s, text + done, n - done))) <= 0) return false;
-          return true;
-        },
-        [](const clap_plugin_t* p, const clap_istream_t* s) {
-          char text[128] = {};
-          int64_t got = 0, n;
-          while (got < 127 && (n = s->read(s, text + got, 127 - got)) > 0) got += n;
-          double* v = of(p).values;
-          return std::sscanf(text, "%lf %lf %lf", &v[0], &v[1], &v[2]) == 3;
-        }};
+    static const clap_plugin_state_t EXT = {[](const clap_plugin_t* p, const clap_ostream_t* s) {
+                                              char text[128];
+                                              const double* v = of(p).values;
+                                              const int n = std::snprintf(text, sizeof text, "%.17g %.17g %.17g", v[0],
+                                                                          v[1], v[2]);
+                                              for (int done = 0, k; done < n; done += k)
+                                                if ((k = static_cast<int>(s->write(s, text + done, n - done))) <= 0)
+                                                  return false;
+                                              return true;
+                                            },
+                                            [](const clap_plugin_t* p, const clap_istream_t* s) {
+                                              char text[128] = {};
+                                              int64_t got = 0, n;
+                                              while (got < 127 && (n = s->read(s, text + got, 127 - got)) > 0) got += n;
+                                              double* v = of(p).values;
+                                              return std::sscanf(text, "%lf %lf %lf", &v[0], &v[1], &v[2]) == 3;
+                                            }};
     return &EXT;
   }
 

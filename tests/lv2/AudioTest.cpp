@@ -17,7 +17,8 @@ Signal plucks(std::size_t n, double f) {
   Signal s(n);
   for (std::size_t i = 0; i < n; ++i) {
     const double t = static_cast<double>(i % 12000) / RATE;
-    s[i] = static_cast<float>(0.6 * std::exp(-6 * t) * (std::sin(2 * M_PI * f * t) + 0.3 * std::sin(4.02 * M_PI * f * t)));
+    s[i] =
+        static_cast<float>(0.6 * std::exp(-6 * t) * (std::sin(2 * M_PI * f * t) + 0.3 * std::sin(4.02 * M_PI * f * t)));
   }
   return s;
 }
@@ -95,7 +96,8 @@ TEST_P(SoundsLikeTheClapFace, SameOutputLatencyIncluded) {
   lv2.activate();
   ClapReference clap(lv2.layout.channels);
   const std::vector<Signal> in = input(lv2.layout.channels, 24000);
-  const std::vector<Change> changes = {{0, 6, 1.0f}, {0, 7, 7.0f}, {(8000 + b.block - 1) / b.block * b.block, 23, 3.0f}};
+  const std::vector<Change> changes = {
+      {0, 6, 1.0f}, {0, 7, 7.0f}, {(8000 + b.block - 1) / b.block * b.block, 23, 3.0f}};
   const std::vector<Signal> got = throughLv2(lv2, in, b.block, changes);
   const std::vector<Signal> want = throughClap(clap, in, b.block, changes);
   EXPECT_EQ(lv2.controls[lv2.layout.latency()], 31.0f);
@@ -158,8 +160,9 @@ TEST(BadHost, ControlValuesGetTheClapFacesTreatment) {
     float value;
   };
   const Bad cases[] = {
-      {"NaN volume", 0, NAN},         {"infinite volume", 0, INFINITY}, {"volume above range", 0, 12.0f},
-      {"EQ level below range", 14, -100.0f}, {"channel 7", 6, 7.0f},     {"negative infinite gain", 7, -INFINITY},
+      {"NaN volume", 0, NAN},           {"infinite volume", 0, INFINITY},
+      {"volume above range", 0, 12.0f}, {"EQ level below range", 14, -100.0f},
+      {"channel 7", 6, 7.0f},           {"negative infinite gain", 7, -INFINITY},
       {"NaN bypass switch", 27, NAN},
   };
   constexpr uint32_t BLOCK = 256;

@@ -24,8 +24,8 @@ class ClapReference {
       : channels_(channels) {
     static r318host::Module module(bundledModulePath());
     inst_ = std::make_unique<r318host::Instance>(module, host_);
-    auto* cap = static_cast<const clap_plugin_configurable_audio_ports_t*>(
-        inst_->extension(CLAP_EXT_CONFIGURABLE_AUDIO_PORTS));
+    auto* cap =
+        static_cast<const clap_plugin_configurable_audio_ports_t*>(inst_->extension(CLAP_EXT_CONFIGURABLE_AUDIO_PORTS));
     const char* type = channels == 1 ? CLAP_PORT_MONO : CLAP_PORT_STEREO;
     const clap_audio_port_configuration_request_t requests[] = {{true, 0, channels, type, nullptr},
                                                                 {false, 0, channels, type, nullptr}};

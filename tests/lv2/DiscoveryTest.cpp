@@ -79,8 +79,8 @@ TEST(Bundle, BothPluginsAndTheEditorUnderPinnedUris) {
     EXPECT_EQ(name.str(), std::string("Sorvane R318-212II Guitar Amp") + (v ? " (stereo)" : " (mono)"));
     const Node author(lilv_plugin_get_author_name(p));
     EXPECT_EQ(author.str(), "Wrenfield");
-    const Node license(lilv_world_get(world(), lilv_plugin_get_uri(p), uri("http://usefulinc.com/ns/doap#license").get(),
-                                      nullptr));
+    const Node license(
+        lilv_world_get(world(), lilv_plugin_get_uri(p), uri("http://usefulinc.com/ns/doap#license").get(), nullptr));
     EXPECT_STREQ(license.get() ? lilv_node_as_uri(license.get()) : "", "https://spdx.org/licenses/GPL-3.0-or-later");
     EXPECT_STREQ(lilv_node_as_uri(lilv_plugin_class_get_uri(lilv_plugin_get_class(p))), LV2_CORE__DistortionPlugin);
     char* library = lilv_file_uri_parse(lilv_node_as_uri(lilv_plugin_get_library_uri(p)), nullptr);
@@ -92,7 +92,8 @@ TEST(Bundle, BothPluginsAndTheEditorUnderPinnedUris) {
     const LilvUI* ui = lilv_uis_get(uis, lilv_uis_begin(uis));
     EXPECT_STREQ(lilv_node_as_uri(lilv_ui_get_uri(ui)), "urn:clap:com.wrenfield.sorvane-r318-212ii:ui");
     EXPECT_TRUE(lilv_ui_is_a(ui, uri(LV2_UI__X11UI).get()));
-    EXPECT_EQ(lilv_node_as_uri(lilv_ui_get_binary_uri(ui)), std::string(lilv_node_as_uri(lilv_plugin_get_library_uri(p))));
+    EXPECT_EQ(lilv_node_as_uri(lilv_ui_get_binary_uri(ui)),
+              std::string(lilv_node_as_uri(lilv_plugin_get_library_uri(p))));
     lilv_uis_free(uis);
   }
 }
@@ -123,7 +124,7 @@ TEST_P(Discovery, ParameterPortsReadAsTheClapEntryReportsThem) {
     EXPECT_EQ(hasProperty(p, port, LV2_CORE__enumeration), stepped);
     std::map<double, std::string> points;
     LilvScalePoints* sp = lilv_port_get_scale_points(p, port);
-    LILV_FOREACH (scale_points, it, sp) {
+    LILV_FOREACH(scale_points, it, sp) {
       const LilvScalePoint* point = lilv_scale_points_get(sp, it);
       points[lilv_node_as_float(lilv_scale_point_get_value(point))] =
           lilv_node_as_string(lilv_scale_point_get_label(point));
@@ -136,12 +137,33 @@ TEST_P(Discovery, ParameterPortsReadAsTheClapEntryReportsThem) {
 // Symbols name the ports in saved sessions and presets: renaming one loses users' settings.
 TEST_P(Discovery, PinnedSymbolsAndUnits) {
   ASSERT_NE(p, nullptr);
-  const char* const SYMBOLS[] = {
-      "a_volume", "a_treble",   "a_middle",     "a_bass",       "a_pull_fat",       "a_pull_bright",
-      "channel",  "b_gain",     "b_master_volume", "b_treble",  "b_middle",         "b_bass",
-      "b_pull_fat", "b_pull_bright", "eq_level", "eq_q",        "eq_frequency",     "input_jack",
-      "power_amp", "instrument_level", "oversampling", "output_level", "pot_taper", "reverb",
-      "reverb_tank_nonlinearity", "input_reference", "speaker"};
+  const char* const SYMBOLS[] = {"a_volume",
+                                 "a_treble",
+                                 "a_middle",
+                                 "a_bass",
+                                 "a_pull_fat",
+                                 "a_pull_bright",
+                                 "channel",
+                                 "b_gain",
+                                 "b_master_volume",
+                                 "b_treble",
+                                 "b_middle",
+                                 "b_bass",
+                                 "b_pull_fat",
+                                 "b_pull_bright",
+                                 "eq_level",
+                                 "eq_q",
+                                 "eq_frequency",
+                                 "input_jack",
+                                 "power_amp",
+                                 "instrument_level",
+                                 "oversampling",
+                                 "output_level",
+                                 "pot_taper",
+                                 "reverb",
+                                 "reverb_tank_nonlinearity",
+                                 "input_reference",
+                                 "speaker"};
   for (uint32_t i = 0; i < layout.params; ++i) {
     EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(p, port(i))), SYMBOLS[i]);
     const std::string unit = unitSymbol(p, port(i));
@@ -171,8 +193,10 @@ TEST_P(Discovery, BypassLatencyAndAudioPorts) {
   EXPECT_EQ(lilv_plugin_get_num_ports_of_class(p, audio.get(), in.get(), nullptr), layout.channels);
   EXPECT_EQ(lilv_plugin_get_num_ports_of_class(p, audio.get(), out.get(), nullptr), layout.channels);
   for (uint32_t c = 0; c < layout.channels; ++c) {
-    EXPECT_TRUE(isA(p, port(layout.audioIn(c)), LV2_CORE__AudioPort) && isA(p, port(layout.audioIn(c)), LV2_CORE__InputPort));
-    EXPECT_TRUE(isA(p, port(layout.audioOut(c)), LV2_CORE__AudioPort) && isA(p, port(layout.audioOut(c)), LV2_CORE__OutputPort));
+    EXPECT_TRUE(isA(p, port(layout.audioIn(c)), LV2_CORE__AudioPort) &&
+                isA(p, port(layout.audioIn(c)), LV2_CORE__InputPort));
+    EXPECT_TRUE(isA(p, port(layout.audioOut(c)), LV2_CORE__AudioPort) &&
+                isA(p, port(layout.audioOut(c)), LV2_CORE__OutputPort));
   }
   // Ports added later come last: hosts that keep port indices in saved sessions find every earlier port where
   // it always was (the audio ports right after the latency port).

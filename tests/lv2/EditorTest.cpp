@@ -40,9 +40,10 @@ class EditorHost {
                         static_cast<EditorHost*>(h)->sizes.push_back({w, ht});
                         return 0;
                       }};
-    touchFeature_ = {this, [](LV2UI_Feature_Handle h, uint32_t port, bool grabbed) {
-                       static_cast<EditorHost*>(h)->log.push_back({grabbed ? HostEvent::GRAB : HostEvent::RELEASE, port, 0});
-                     }};
+    touchFeature_ = {
+        this, [](LV2UI_Feature_Handle h, uint32_t port, bool grabbed) {
+          static_cast<EditorHost*>(h)->log.push_back({grabbed ? HostEvent::GRAB : HostEvent::RELEASE, port, 0});
+        }};
     features_ = {{LV2_UI__parent, reinterpret_cast<void*>(parent)},
                  {LV2_UI__resize, &resizeFeature_},
                  {LV2_UI__touch, &touchFeature_},
@@ -130,7 +131,9 @@ class EditorHost {
     e.xbutton.button = button;
     e.xbutton.time = 1000;
     e.xbutton.same_screen = True;
-    const long mask = type == MotionNotify ? PointerMotionMask : type == ButtonPress ? ButtonPressMask : ButtonReleaseMask;
+    const long mask = type == MotionNotify  ? PointerMotionMask
+                      : type == ButtonPress ? ButtonPressMask
+                                            : ButtonReleaseMask;
     XSendEvent(dpy, e.xbutton.window, False, mask, &e);
     XSync(dpy, False);
   }

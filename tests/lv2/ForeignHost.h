@@ -67,8 +67,8 @@ inline Signal plucks(double seconds) {
 
 // `r318 render` of the mono `in` with `params` (its -p arguments) in blocks of `block`: the output lines up
 // with the input, the plug-in's latency removed. Empty when the program failed.
-inline Signal r318Render(const std::filesystem::path& scratch, const Signal& in,
-                         const std::vector<std::string>& params, uint32_t block) {
+inline Signal r318Render(const std::filesystem::path& scratch, const Signal& in, const std::vector<std::string>& params,
+                         uint32_t block) {
   const std::string input = (scratch / "render-in.wav").string(), output = (scratch / "render-out.wav").string();
   r318test::writeWav(input, {1, HOST_RATE, SF_FORMAT_WAV | SF_FORMAT_FLOAT, in});
   std::vector<std::string> args = {"render", input, output, "--plugin", R318_CLAP, "--block", std::to_string(block)};

@@ -72,8 +72,8 @@ TEST(HostTime, APauseIsANewStartOnlyWithoutAHostClock) {
   struct Case {
     const char* what;
     bool freeWheeling;
-    float speed;       // of the transport position sent with the first run; 0: stopped, < 0: none sent
-    int64_t jumpTo;    // a position sent with the paused run instead of the pause; -1: none
+    float speed;     // of the transport position sent with the first run; 0: stopped, < 0: none sent
+    int64_t jumpTo;  // a position sent with the paused run instead of the pause; -1: none
     bool newStart;
   };
   const Case cases[] = {
@@ -118,8 +118,8 @@ TEST(OddFeatures, NullUrisAndMissingDataAreIgnored) {
   plain.activate();
   EXPECT_EQ(play(odd, 20), play(plain, 20));
 
-  auto* state = static_cast<const LV2_State_Interface*>(
-      lilv_instance_get_extension_data(odd.get(), LV2_STATE__interface));
+  auto* state =
+      static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(odd.get(), LV2_STATE__interface));
   ASSERT_NE(state, nullptr);
   const LV2_State_Store_Function store = [](LV2_State_Handle, uint32_t, const void*, size_t, uint32_t, uint32_t) {
     return LV2_STATE_SUCCESS;

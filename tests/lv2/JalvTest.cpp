@@ -41,8 +41,8 @@ class Jalv : public r318test::ScratchTest {
     auto jalv = std::make_unique<Background>(command.program, command.args, dir_, "jalv", true);
     // Its ports take connections once its client is active, a moment after they appear.
     const bool connected = r318test::waitUntil(START_SECONDS, [&] {
-      return jalv->wait(0) != -1 || (client_->connect(client_->feed(1), "r318jalv:in") &&
-                                     client_->connect("r318jalv:out", client_->take(1)));
+      return jalv->wait(0) != -1 ||
+             (client_->connect(client_->feed(1), "r318jalv:in") && client_->connect("r318jalv:out", client_->take(1)));
     });
     EXPECT_TRUE(connected && jalv->wait(0) == -1) << jalv->out() << jalv->err();
     return jalv;
@@ -96,9 +96,8 @@ TEST_F(Jalv, AStateSavedByLilvPlaysBack) {
     saved.run(BLOCK);
     const LV2_Feature mapFeature{LV2_URID__map, urids().lv2Map()};
     const LV2_Feature* features[] = {&mapFeature, nullptr};
-    LilvState* state = lilv_state_new_from_instance(saved.plugin(), saved.get(), urids().lv2Map(), nullptr,
-                                                    nullptr, nullptr, path("state").c_str(), portValue, &saved, 0,
-                                                    features);
+    LilvState* state = lilv_state_new_from_instance(saved.plugin(), saved.get(), urids().lv2Map(), nullptr, nullptr,
+                                                    nullptr, path("state").c_str(), portValue, &saved, 0, features);
     ASSERT_NE(state, nullptr);
     ASSERT_EQ(lilv_state_save(world(), urids().lv2Map(), urids().lv2Unmap(), state, nullptr, path("state").c_str(),
                               "state.ttl"),

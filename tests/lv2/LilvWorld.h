@@ -78,9 +78,7 @@ inline UridMap& urids() {
 
 inline Node uri(const std::string& text) { return Node(lilv_new_uri(world(), text.c_str())); }
 
-inline std::string pluginUri(uint32_t variant) {
-  return r318lv2::pluginUri(CLAP_ID, r318lv2::VARIANTS[variant]);
-}
+inline std::string pluginUri(uint32_t variant) { return r318lv2::pluginUri(CLAP_ID, r318lv2::VARIANTS[variant]); }
 
 // The plug-in of `variant` (0 mono, 1 stereo) as lilv found it, or null.
 inline const LilvPlugin* plugin(uint32_t variant) {

@@ -28,8 +28,8 @@ class Lv2Instance {
     bool offerMap = true;
     bool offerWorker = true;
     double rate = 48000.0;
-    uint32_t maxFrames = 16384;  // longest block the test runs
-    bool inPlace = false;        // each output shares its input's buffer, as LV2 allows
+    uint32_t maxFrames = 16384;                   // longest block the test runs
+    bool inPlace = false;                         // each output shares its input's buffer, as LV2 allows
     std::vector<LV2_Feature> firstFeatures = {};  // listed before the others, as a host may pass them
   };
 
@@ -64,7 +64,8 @@ class Lv2Instance {
     }
     clearTime();
     lilv_instance_connect_port(instance_, layout.time(), time_.data());
-    worker_ = static_cast<const LV2_Worker_Interface*>(lilv_instance_get_extension_data(instance_, LV2_WORKER__interface));
+    worker_ =
+        static_cast<const LV2_Worker_Interface*>(lilv_instance_get_extension_data(instance_, LV2_WORKER__interface));
   }
   ~Lv2Instance() {
     if (active_) lilv_instance_deactivate(instance_);
@@ -136,8 +137,8 @@ class Lv2Instance {
   const r318lv2::PortLayout layout;
   std::vector<float> controls;  // indexed by port; only control ports are used
   std::vector<Signal> audio;    // indexed by port; only audio ports are used
-  int scheduled = 0;  // worker requests of the last run, served before run() returns
-  int worked = 0;     // work() calls so far
+  int scheduled = 0;            // worker requests of the last run, served before run() returns
+  int worked = 0;               // work() calls so far
 
  private:
   // The time port's buffer: an empty sequence, or one with the position sendPosition() wrote.

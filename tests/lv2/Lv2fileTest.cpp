@@ -19,15 +19,15 @@ TEST_F(Lv2file, RendersEqualR318RenderAtEachOversampling) {
     const char* port;
   } factors[] = {{"1x", "oversampling:0"}, {"2x", "oversampling:1"}, {"4x", "oversampling:2"}};
   for (const auto& f : factors) {
-    const Command lv2fileRun =
-        hostCommand(lv2file, {"-i", path("in.wav"), "-o", path("out.wav"), "-b", std::to_string(BLOCK), "-p", f.port,
-                              "-p", "channel:1", "-p", "b_gain:7", "-p", "input_reference:1", "--ignore-clipping",
-                              monoUri()});
+    const Command lv2fileRun = hostCommand(
+        lv2file, {"-i", path("in.wav"), "-o", path("out.wav"), "-b", std::to_string(BLOCK), "-p", f.port, "-p",
+                  "channel:1", "-p", "b_gain:7", "-p", "input_reference:1", "--ignore-clipping", monoUri()});
     const r318test::RunResult run = r318test::run(lv2fileRun.program, lv2fileRun.args, dir_);
     ASSERT_EQ(run.exitCode, 0) << f.factor << "\n" << run.out << run.err;
     const Signal hosted = r318test::readWav(path("out.wav")).samples;
-    const Signal rendered = r318Render(dir_, in, {std::string("Oversampling=") + f.factor, "Channel (A/B)=B",
-                                                  "B: Gain=7", "Input reference=0 dBFS"}, BLOCK);
+    const Signal rendered = r318Render(
+        dir_, in, {std::string("Oversampling=") + f.factor, "Channel (A/B)=B", "B: Gain=7", "Input reference=0 dBFS"},
+        BLOCK);
     ASSERT_EQ(hosted.size(), in.size()) << f.factor;
     EXPECT_EQ(differenceFrom(hosted, HOST_LATENCY, rendered, in.size() - HOST_LATENCY), 0.0) << f.factor;
   }

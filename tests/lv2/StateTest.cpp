@@ -80,10 +80,10 @@ void setPortValue(const char* symbol, void* data, const void* value, uint32_t si
 TEST(State, LilvSavesAndRestoresEverySetting) {
   Lv2Instance a(1);
   a.activate();
-  a.controls[6] = 1.0f;    // Channel B
-  a.controls[7] = 7.5f;    // B: Gain
-  a.controls[19] = 250.0f; // Instrument level
-  a.controls[20] = 0.0f;   // 1x
+  a.controls[6] = 1.0f;     // Channel B
+  a.controls[7] = 7.5f;     // B: Gain
+  a.controls[19] = 250.0f;  // Instrument level
+  a.controls[20] = 0.0f;    // 1x
   for (uint32_t c = 0; c < 2; ++c) std::fill_n(a.audio[a.layout.audioIn(c)].begin(), 256, 0.25f);
   runBlocks(a, 2);  // the ports reach the plug-in, and the automatic reference hears a peak
   const Stored saved = save(a);
@@ -99,7 +99,8 @@ TEST(State, LilvSavesAndRestoresEverySetting) {
                                                   nullptr, portValue, &a, 0, features);
   ASSERT_NE(state, nullptr);
   EXPECT_EQ(lilv_state_get_num_properties(state), 1u);
-  char* text = lilv_state_to_string(world(), urids().lv2Map(), urids().lv2Unmap(), state, "urn:r318:test:state", nullptr);
+  char* text =
+      lilv_state_to_string(world(), urids().lv2Map(), urids().lv2Unmap(), state, "urn:r318:test:state", nullptr);
   lilv_state_free(state);
   LilvState* loaded = lilv_state_new_from_string(world(), urids().lv2Map(), text);
   lilv_free(text);

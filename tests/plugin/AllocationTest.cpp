@@ -90,7 +90,8 @@ TEST_F(Allocation, NoneWhenTheHostsThreadPoolRunsTheChannels) {
   options.threadPool = r318host::Host::Options::Pool::workers;
   r318host::Host lending(options);
   r318host::Instance instance(module(), lending);
-  const auto counts = run(instance, [](int, r318host::InputEvents&) {}, [](int) { return true; });
+  const auto counts = run(
+      instance, [](int, r318host::InputEvents&) {}, [](int) { return true; });
   EXPECT_GT(lending.poolTasks, 0);
   EXPECT_EQ(total(counts, 1, BLOCKS), 0);
   EXPECT_EQ(total(counts, 1, BLOCKS, true), 0);
@@ -129,8 +130,7 @@ TEST_F(Allocation, NoneWhenSwitchesFlip) {
 
 // An offline render calls as fast as it can: each switch waits for its spare within the call instead.
 TEST_F(Allocation, NoneWhenSwitchesFlipInAnOfflineRender) {
-  const auto* render =
-      static_cast<const clap_plugin_render_t*>(plugin()->get_extension(plugin(), CLAP_EXT_RENDER));
+  const auto* render = static_cast<const clap_plugin_render_t*>(plugin()->get_extension(plugin(), CLAP_EXT_RENDER));
   ASSERT_TRUE(render && render->set(plugin(), CLAP_RENDER_OFFLINE));
   const auto counts = run(
       [&](int b, r318host::InputEvents& e) {
@@ -143,7 +143,8 @@ TEST_F(Allocation, NoneWhenSwitchesFlipInAnOfflineRender) {
 }
 
 // Edits in the editor (values, knobs that glide, gestures, made on this thread between blocks) reach the
-// amplifier and the host through the audio thread's blocks without a lock or an allocation. The instance is built in-process, as the editor's is.
+// amplifier and the host through the audio thread's blocks without a lock or an allocation. The instance is built
+// in-process, as the editor's is.
 TEST_F(Allocation, NoneAndNoLockWhileTheEditorEdits) {
   r318host::Host local;
   r318host::Instance instance(r318::createPlugin(local.clap()), local);

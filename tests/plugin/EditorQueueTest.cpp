@@ -94,8 +94,14 @@ TEST_F(EditorQueue, GesturesWrapValuesAndCloseEachOther) {
   p.gesture(2, true);  // even on the same id
   p.gesture(2, false);
   p.gesture(27, true);
-  expectEvents(flush(), {{BEGIN, 1, 0}, {VALUE, 1, 6}, {VALUE, 1, 7}, {END, 1, 0}, {BEGIN, 2, 0},
-                         {END, 2, 0}, {BEGIN, 2, 0}, {END, 2, 0}});
+  expectEvents(flush(), {{BEGIN, 1, 0},
+                         {VALUE, 1, 6},
+                         {VALUE, 1, 7},
+                         {END, 1, 0},
+                         {BEGIN, 2, 0},
+                         {END, 2, 0},
+                         {BEGIN, 2, 0},
+                         {END, 2, 0}});
   EXPECT_EQ(p.edits.gesture, -1);
 }
 

@@ -54,8 +54,8 @@ constexpr double AUDIO_SECONDS = 3.0;  // of host audio in all
 constexpr double LIMIT = 4.0;
 
 enum Event { NONE, BURST, PARAMETER, STATE_LOAD, RESET, ACTIVATION, EVENTS };
-constexpr const char* EVENT_NAMES[EVENTS] = {"no event", "input burst", "parameter change", "state load", "reset",
-                                             "activation"};
+constexpr const char* EVENT_NAMES[EVENTS] = {"no event",   "input burst", "parameter change",
+                                             "state load", "reset",       "activation"};
 
 double threadSeconds() {
   timespec t{};
@@ -115,7 +115,8 @@ class HostileHost : public PluginTest {
 
   void randomState() {
     std::string text;
-    for (int id = 0; id < r318::NUM_PARAMS; ++id) text += std::to_string(id) + "=" + std::to_string(randomValue(id)) + "\n";
+    for (int id = 0; id < r318::NUM_PARAMS; ++id)
+      text += std::to_string(id) + "=" + std::to_string(randomValue(id)) + "\n";
     ASSERT_TRUE(inst->load(text));
   }
 

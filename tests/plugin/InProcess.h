@@ -74,8 +74,8 @@ class InProcess : public ::testing::Test {
   }
 };
 
-#define ACTIVATE_OR_SKIP(...)                                                 \
-  do {                                                                        \
+#define ACTIVATE_OR_SKIP(...)                                                  \
+  do {                                                                         \
     if (!activate(__VA_ARGS__)) GTEST_SKIP() << "built without the amplifier"; \
   } while (0)
 

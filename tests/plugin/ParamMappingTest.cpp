@@ -18,21 +18,33 @@ TEST(ParamMapping, EachIdMovesItsOwnControl) {
   const struct {
     int id;
     double Controls::*control;
-  } table[] = {
-      {P_A_VOLUME, &Controls::volumeA},   {P_A_TREBLE, &Controls::trebleA},
-      {P_A_MIDDLE, &Controls::middleA},   {P_A_BASS, &Controls::bassA},
-      {P_A_FAT, &Controls::fatA},         {P_A_BRIGHT, &Controls::brightA},
-      {P_CHANNEL, &Controls::channel},    {P_B_GAIN, &Controls::gainB},
-      {P_B_MASTER, &Controls::masterB},   {P_B_TREBLE, &Controls::trebleB},
-      {P_B_MIDDLE, &Controls::middleB},   {P_B_BASS, &Controls::bassB},
-      {P_B_FAT, &Controls::fatB},         {P_B_BRIGHT, &Controls::brightB},
-      {P_EQ_LEVEL, &Controls::eqLevel},   {P_EQ_Q, &Controls::eqQ},
-      {P_EQ_FREQ, &Controls::eqFreq},     {P_INPUT_JACK, &Controls::inputJack},
-      {P_POWER_AMP, &Controls::powerAmp}, {P_INSTRUMENT_LEVEL, &Controls::instrumentLevel},
-      {P_OVERSAMPLING, &Controls::oversampling}, {P_OUTPUT_LEVEL, &Controls::outputLevel},
-      {P_TAPER, &Controls::taper},        {P_REVERB, &Controls::reverb},
-      {P_TANK_NONLINEARITY, &Controls::tankNonlinearity}, {P_INPUT_REFERENCE, &Controls::inputReference},
-      {P_SPEAKER, &Controls::speaker}};
+  } table[] = {{P_A_VOLUME, &Controls::volumeA},
+               {P_A_TREBLE, &Controls::trebleA},
+               {P_A_MIDDLE, &Controls::middleA},
+               {P_A_BASS, &Controls::bassA},
+               {P_A_FAT, &Controls::fatA},
+               {P_A_BRIGHT, &Controls::brightA},
+               {P_CHANNEL, &Controls::channel},
+               {P_B_GAIN, &Controls::gainB},
+               {P_B_MASTER, &Controls::masterB},
+               {P_B_TREBLE, &Controls::trebleB},
+               {P_B_MIDDLE, &Controls::middleB},
+               {P_B_BASS, &Controls::bassB},
+               {P_B_FAT, &Controls::fatB},
+               {P_B_BRIGHT, &Controls::brightB},
+               {P_EQ_LEVEL, &Controls::eqLevel},
+               {P_EQ_Q, &Controls::eqQ},
+               {P_EQ_FREQ, &Controls::eqFreq},
+               {P_INPUT_JACK, &Controls::inputJack},
+               {P_POWER_AMP, &Controls::powerAmp},
+               {P_INSTRUMENT_LEVEL, &Controls::instrumentLevel},
+               {P_OVERSAMPLING, &Controls::oversampling},
+               {P_OUTPUT_LEVEL, &Controls::outputLevel},
+               {P_TAPER, &Controls::taper},
+               {P_REVERB, &Controls::reverb},
+               {P_TANK_NONLINEARITY, &Controls::tankNonlinearity},
+               {P_INPUT_REFERENCE, &Controls::inputReference},
+               {P_SPEAKER, &Controls::speaker}};
   static_assert(std::size(table) == NUM_PARAMS);
   for (const auto& row : table) {
     Plugin p(nullptr);

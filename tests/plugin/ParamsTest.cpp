@@ -128,10 +128,11 @@ TEST_F(Params, TextToValue) {
     const char* text;
     double value;
   } cases[] = {
-      {4, "Pulled", 1},        {4, "Pushed in", 0},   {4, "Pull", 0},       {6, "Bright", 1},
-      {20, "3", 3},            {20, "4x", 2},         {20, "2x (more)", 1}, {21, "+3.0 dB", 3},
-      {19, "250 mV (-9.0 dBu)", 250}, {16, "5.0 (1000 Hz)", 5}, {0, "volume", 0}, {0, "", 0},
-      {14, "-4.5", -4.5},      {0, "1e1", 10},
+      {4, "Pulled", 1},         {4, "Pushed in", 0}, {4, "Pull", 0},
+      {6, "Bright", 1},         {20, "3", 3},        {20, "4x", 2},
+      {20, "2x (more)", 1},     {21, "+3.0 dB", 3},  {19, "250 mV (-9.0 dBu)", 250},
+      {16, "5.0 (1000 Hz)", 5}, {0, "volume", 0},    {0, "", 0},
+      {14, "-4.5", -4.5},       {0, "1e1", 10},
   };
   for (const Case& c : cases) {
     double v = -99;
@@ -184,7 +185,7 @@ TEST_F(Params, FiguresWithUnits) {
       {16, "893 Hz", "6.8 (893 Hz)"},
       {16, "893hz", "6.8 (893 Hz)"},
       {16, " 1.5 kHz", "7.9 (1500 Hz)"},
-      {16, "50 Hz", "-0.7 (100 Hz)"},    // out of reach: a value out of range, as a number would be,
+      {16, "50 Hz", "-0.7 (100 Hz)"},     // out of reach: a value out of range, as a number would be,
       {16, "9000 Hz", "10.6 (5000 Hz)"},  // for the host to refuse or clamp
       {16, "0.4 (111 Hz)", "0.4 (111 Hz)"},
       {16, "0.4 (110 Hz)", "0.4 (110 Hz)"},

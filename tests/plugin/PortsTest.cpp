@@ -35,8 +35,7 @@ TEST_F(Ports, OneStereoMainPortEachWay) {
     clap_audio_port_info_t info = port(input);
     EXPECT_EQ(info.id, 0u);
     EXPECT_STREQ(info.name, input ? "Input" : "Output");
-    EXPECT_EQ(info.flags,
-              CLAP_AUDIO_PORT_IS_MAIN | CLAP_AUDIO_PORT_SUPPORTS_64BITS | CLAP_AUDIO_PORT_PREFERS_64BITS);
+    EXPECT_EQ(info.flags, CLAP_AUDIO_PORT_IS_MAIN | CLAP_AUDIO_PORT_SUPPORTS_64BITS | CLAP_AUDIO_PORT_PREFERS_64BITS);
     EXPECT_EQ(info.channel_count, 2u);
     EXPECT_STREQ(info.port_type, "stereo");
     EXPECT_EQ(info.in_place_pair, CLAP_INVALID_ID);
@@ -63,8 +62,8 @@ TEST_F(Ports, InputAndOutputAreConfiguredIndependently) {
 }
 
 TEST_F(Ports, AnyBadRequestRefusesTheWholeList) {
-  const Request bad[] = {req(true, 3, nullptr), req(true, 1, nullptr, 1), req(false, 2, "mono"),
-                         req(false, 1, "stereo"), req(true, 0, nullptr), req(true, 2, "surround")};
+  const Request bad[] = {req(true, 3, nullptr),   req(true, 1, nullptr, 1), req(false, 2, "mono"),
+                         req(false, 1, "stereo"), req(true, 0, nullptr),    req(true, 2, "surround")};
   for (const Request& b : bad) {
     Request list[] = {req(false, 1, "mono"), b};
     EXPECT_FALSE(cap->can_apply_configuration(plugin(), list, 2)) << b.channel_count;

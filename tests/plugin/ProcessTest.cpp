@@ -37,8 +37,8 @@ TEST_F(Process, AutomaticReferenceScalesByTheRunningPeak) {
   ASSERT_TRUE(fixed.activate(48000, 1, 4096));
 
   Signal in(1024, 0.0f), scaled(1024, 0.0f);
-  for (int i = 0; i < 16; ++i) in[i] = 0.001f, scaled[i] = 0.1f;           // peak below 0.01: gain 100
-  in[16] = 0.5f, scaled[16] = 1.0f;                                        // new peak: gain 2 from here
+  for (int i = 0; i < 16; ++i) in[i] = 0.001f, scaled[i] = 0.1f;  // peak below 0.01: gain 100
+  in[16] = 0.5f, scaled[16] = 1.0f;                               // new peak: gain 2 from here
   for (int i = 17; i < 1024; ++i) in[i] = 0.25f * std::sin(i * 0.05f), scaled[i] = 2 * in[i];
   const Signal a = runMono(in);
   r318host::AudioBuffer fin(1, 1024), fout(1, 1024);
@@ -325,7 +325,8 @@ TEST_F(Process, GapRestartAndResetStartFromRest) {
       {"250 ms skipped on the host's steady clock", [&] { inst.setSteadyTime(inst.steadyTime() + 12000); }},
       {"stop and start", [&] { inst.stopProcessing(), inst.startProcessing(); }},
       {"reset", [&] { inst.plugin()->reset(inst.plugin()); }},
-      {"a 250 ms pause of a host without a steady clock", [&] {
+      {"a 250 ms pause of a host without a steady clock",
+       [&] {
          inst.setSteadyTime(-1);
          std::this_thread::sleep_for(std::chrono::milliseconds(250));
        }},

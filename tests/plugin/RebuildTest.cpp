@@ -27,7 +27,8 @@ bool waitFor(Pred done, double seconds = 60) {
 class Rebuild : public InProcess {
  protected:
   bool nothingLeft() {
-    return !p.rebuild.pendingPair.load() && !p.audio.incomingPair && !p.rebuild.retiredPairs.load() && !p.rebuild.workerBusy;
+    return !p.rebuild.pendingPair.load() && !p.audio.incomingPair && !p.rebuild.retiredPairs.load() &&
+           !p.rebuild.workerBusy;
   }
 };
 

@@ -99,8 +99,11 @@ TEST_F(State, InputPeakIsLimited) {
   const struct {
     const char* line;
     const char* saved;
-  } cases[] = {{"999=5000", "999=1000\n"}, {"999=-1", "999=0\n"}, {"999=nan", "999=0\n"},
-               {"999=0.25", "999=0.25\n"}, {"999=inf", "999=0\n"}};
+  } cases[] = {{"999=5000", "999=1000\n"},
+               {"999=-1", "999=0\n"},
+               {"999=nan", "999=0\n"},
+               {"999=0.25", "999=0.25\n"},
+               {"999=inf", "999=0\n"}};
   for (const auto& c : cases) {
     ASSERT_TRUE(load(c.line));
     EXPECT_NE(saved().find(c.saved), std::string::npos) << c.line;
@@ -158,7 +161,7 @@ TEST_F(State, LoadThatChangesValuesAsksTheHostToRescanThem) {
   ASSERT_TRUE(load(volume));
   EXPECT_EQ(host.rescanRequests, 1);
   EXPECT_EQ(host.rescanFlags, CLAP_PARAM_RESCAN_VALUES);
-  EXPECT_FALSE(load("0=2\n" + std::string(65536, ' ')));  // refused: nothing changed
+  EXPECT_FALSE(load("0=2\n" + std::string(65536, ' ')));                   // refused: nothing changed
   ASSERT_TRUE(load("999=0.5\n" + volume.substr(0, volume.find("999="))));  // only the input peak differs
   EXPECT_EQ(host.rescanRequests, 1);
   ASSERT_TRUE(load(""));  // the empty state: defaults with the fixed reference

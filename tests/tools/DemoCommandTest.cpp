@@ -5,7 +5,6 @@
 
 #include "tests/tools/CliRun.h"
 
-
 namespace {
 
 class DemoCommand : public r318test::ScratchTest {};

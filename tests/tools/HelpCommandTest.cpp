@@ -3,7 +3,6 @@
 #include "plugin/Version.h"
 #include "tests/tools/CliRun.h"
 
-
 namespace {
 
 class HelpCommand : public r318test::ScratchTest {};
@@ -25,9 +24,11 @@ TEST_F(HelpCommand, EveryCommandAnswersHelp) {
 
 // After "--" a name that begins with "-" is a file, and "--help" is no longer a question.
 TEST_F(HelpCommand, DoubleDashEndsTheOptions) {
-  struct Case { std::vector<std::string> args; const char* expected; };
-  for (const auto& c : {Case{{"info", "--", "-weird.clap"}, "-weird.clap"},
-                        Case{{"info", "--", "--help"}, "--help"},
+  struct Case {
+    std::vector<std::string> args;
+    const char* expected;
+  };
+  for (const auto& c : {Case{{"info", "--", "-weird.clap"}, "-weird.clap"}, Case{{"info", "--", "--help"}, "--help"},
                         Case{{"render", "--", "-in.wav", "out.wav"}, "-in.wav: No such file"},
                         Case{{"screenshot", "--width", "300", "--", "-x.png", "y.png"}, "one output file only"},
                         Case{{"bench", "--", "extra"}, "unexpected argument \"extra\""},

@@ -113,8 +113,9 @@ class JackServer {
   // Held while a server starts, across the test processes of the machine.
   class StartLock {
    public:
-    StartLock() : fd_(::open((std::filesystem::temp_directory_path() / "r318test-jackd.lock").c_str(),
-                             O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    StartLock()
+        : fd_(::open((std::filesystem::temp_directory_path() / "r318test-jackd.lock").c_str(),
+                     O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
       if (fd_ >= 0) ::flock(fd_, LOCK_EX);
     }
     ~StartLock() {

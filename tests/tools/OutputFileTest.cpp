@@ -36,17 +36,20 @@ TEST_F(OutputFileTest, NeverReplacesWhatARenameWouldDestroy) {
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
   std::string const pipeEnd = "/proc/self/fd/" + std::to_string(ends[1]);
-  struct Case { std::string out; std::vector<std::string> inputs; const char* expected; };
-  for (const auto& c : {Case{path("take.wav"), {path("take.wav")}, "is the same file as the input"},
-                        Case{path("same.wav"), {path("take.wav")}, "is the same file as the input"},
-                        Case{path("take.wav"), {path("link.wav")}, "is the same file as the input"},
-                        Case{path("link.wav"), {path("take.wav")}, "is the same file as the input"},
-                        Case{"/dev/null", {}, "is a device, not a file"},
-                        Case{pipeEnd, {}, "is a FIFO or socket"},  // as "/dev/stdout" into a pipe
-                        Case{path("link-to-fifo"), {}, "is a FIFO or socket"},
-                        Case{path("fifo"), {}, "is a FIFO or socket"},
-                        Case{path("protected.wav"), {}, "is write-protected"},
-                        Case{path("folder"), {}, "is a folder"}}) {
+  struct Case {
+    std::string out;
+    std::vector<std::string> inputs;
+    const char* expected;
+  };
+  for (const auto& c :
+       {Case{path("take.wav"), {path("take.wav")}, "is the same file as the input"},
+        Case{path("same.wav"), {path("take.wav")}, "is the same file as the input"},
+        Case{path("take.wav"), {path("link.wav")}, "is the same file as the input"},
+        Case{path("link.wav"), {path("take.wav")}, "is the same file as the input"},
+        Case{"/dev/null", {}, "is a device, not a file"},
+        Case{pipeEnd, {}, "is a FIFO or socket"},  // as "/dev/stdout" into a pipe
+        Case{path("link-to-fifo"), {}, "is a FIFO or socket"}, Case{path("fifo"), {}, "is a FIFO or socket"},
+        Case{path("protected.wav"), {}, "is write-protected"}, Case{path("folder"), {}, "is a folder"}}) {
     std::string const message = refusal(c.out, c.inputs);
     EXPECT_NE(message.find(c.expected), std::string::npos) << c.out << ": " << message;
     EXPECT_EQ(message.find('\n'), std::string::npos);

@@ -14,7 +14,6 @@
 
 #include "tests/gui/XvfbServer.h"
 
-
 namespace {
 
 using r318test::Background;
@@ -71,8 +70,8 @@ class PlayCommand : public r318test::ScratchTest {
   // asked.
   std::unique_ptr<Background> play(std::vector<std::string> args, int feed = 1, int take = 1,
                                    const std::string& tag = "play", bool editor = false) {
-    args.insert(args.begin(), {"play", "--plugin", R318_CLAP, "--in", client_->feed(feed), "--out",
-                               client_->take(take), "--out", client_->take(take + 1)});
+    args.insert(args.begin(), {"play", "--plugin", R318_CLAP, "--in", client_->feed(feed), "--out", client_->take(take),
+                               "--out", client_->take(take + 1)});
     if (!editor) args.push_back("--no-editor");
     return std::make_unique<Background>(R318_CLI, args, dir_, tag);
   }
@@ -83,7 +82,9 @@ class PlayCommand : public r318test::ScratchTest {
            r318test::waitUntil(START_SECONDS, [&] { return client_->connected(); });
   }
 
-  std::string savedState(const std::string& client = "r318") { return r318test::slurp(path("config/r318/" + client + ".state")); }
+  std::string savedState(const std::string& client = "r318") {
+    return r318test::slurp(path("config/r318/" + client + ".state"));
+  }
 
   // `r318 render` of `signal` with `params` in blocks of `block`, after SETTLE_SECONDS of silence (which the
   // result leaves out, as it leaves out the latency).
@@ -91,8 +92,8 @@ class PlayCommand : public r318test::ScratchTest {
     std::vector<float> input(SETTLE_FRAMES, 0.0f);
     input.insert(input.end(), signal.begin(), signal.end());
     r318test::writeWav(path("in.wav"), {1, RATE, SF_FORMAT_WAV | SF_FORMAT_FLOAT, input});
-    std::vector<std::string> args = {"render", path("in.wav"), path("out.wav"), "--plugin", R318_CLAP, "--block",
-                                     std::to_string(block)};
+    std::vector<std::string> args = {"render",  path("in.wav"), path("out.wav"),      "--plugin",
+                                     R318_CLAP, "--block",      std::to_string(block)};
     for (const auto& p : params) args.insert(args.end(), {"-p", p});
     auto const r = r318test::run(R318_CLI, args, dir_);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -103,8 +104,8 @@ class PlayCommand : public r318test::ScratchTest {
 
   // The recording matches the render once shifted by the latency plus whole blocks of the server (a loop
   // between two clients passes through one block later); returns the smallest largest difference.
-  static float alignedDifference(const std::vector<float>& recording, const std::vector<float>& rendered,
-                                 size_t length, uint32_t latency, uint32_t block) {
+  static float alignedDifference(const std::vector<float>& recording, const std::vector<float>& rendered, size_t length,
+                                 uint32_t latency, uint32_t block) {
     float best = INFINITY;
     for (uint32_t blocks = 0; blocks <= 2; ++blocks) {
       size_t const shift = latency + blocks * block;
@@ -299,10 +300,12 @@ TEST_F(PlayCommand, EditorWindowOpensAndAKnobDraggedInItChangesTheSoundAndTheSav
   std::unique_ptr<Display, int (*)(Display*)> dpy(XOpenDisplay(nullptr), XCloseDisplay);
   ASSERT_TRUE(dpy);
   Window window = 0;
-  ASSERT_TRUE(r318test::waitUntil(START_SECONDS, [&] {
-    window = windowTitled(dpy.get(), "Sorvane R318-212II Guitar Amp");
-    return window && holdsAViewableChild(dpy.get(), window);
-  })) << r318->out() << r318->err();
+  ASSERT_TRUE(r318test::waitUntil(START_SECONDS,
+                                  [&] {
+                                    window = windowTitled(dpy.get(), "Sorvane R318-212II Guitar Amp");
+                                    return window && holdsAViewableChild(dpy.get(), window);
+                                  }))
+      << r318->out() << r318->err();
   XWindowAttributes a{};
   XGetWindowAttributes(dpy.get(), window, &a);
   EXPECT_EQ(a.width, 1400);
@@ -329,8 +332,9 @@ TEST_F(PlayCommand, WithoutAServerItSaysHowToStartOneInOneLine) {
   ::setenv("JACK_DEFAULT_SERVER", "r318test-nowhere", 1);
   auto const r = r318test::run(R318_CLI, {"play", "--plugin", R318_CLAP, "--no-editor"}, dir_);
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "r318 play: no JACK server \"r318test-nowhere\" is running; start one (for example `jackd -d "
-                   "alsa -d hw:0`) or, on PipeWire, run `pw-jack r318 play`\n");
+  EXPECT_EQ(r.err,
+            "r318 play: no JACK server \"r318test-nowhere\" is running; start one (for example `jackd -d "
+            "alsa -d hw:0`) or, on PipeWire, run `pw-jack r318 play`\n");
   EXPECT_FALSE(std::filesystem::exists(path("config")));
 }
 

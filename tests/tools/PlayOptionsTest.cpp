@@ -25,14 +25,16 @@ TEST(PlayOptions, ParsesParametersPortsAndFlags) {
 }
 
 TEST(PlayOptions, MistakesAreOneLineErrors) {
-  struct Case { std::vector<std::string> args; const char* expected; };
-  for (const auto& c : {Case{{"in.wav"}, "unexpected argument \"in.wav\""},
-                        Case{{"--in", "a:x", "--in", "b:y"}, "--in takes one port"},
-                        Case{{"--out", "a", "--out", "b", "--out", "c"}, "--out takes at most 2 ports"},
-                        Case{{"--out", "a", "--out", "none"}, "--out none cannot be combined"},
-                        Case{{"--in", "none", "--in", "a:x"}, "--in none cannot be combined"},
-                        Case{{"--in"}, "--in needs a value"},
-                        Case{{"--no-editor=yes"}, "--no-editor takes no value"}}) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* expected;
+  };
+  for (const auto& c :
+       {Case{{"in.wav"}, "unexpected argument \"in.wav\""}, Case{{"--in", "a:x", "--in", "b:y"}, "--in takes one port"},
+        Case{{"--out", "a", "--out", "b", "--out", "c"}, "--out takes at most 2 ports"},
+        Case{{"--out", "a", "--out", "none"}, "--out none cannot be combined"},
+        Case{{"--in", "none", "--in", "a:x"}, "--in none cannot be combined"}, Case{{"--in"}, "--in needs a value"},
+        Case{{"--no-editor=yes"}, "--no-editor takes no value"}}) {
     try {
       parsePlayOptions(c.args);
       ADD_FAILURE() << "accepted: " << c.expected;

@@ -7,7 +7,6 @@
 #include "tests/tools/CliRun.h"
 #include "tools/r318/PluckedString.h"
 
-
 namespace {
 
 using r318test::readWav;
@@ -76,7 +75,11 @@ TEST_F(RenderCommand, InputThatEndsInSilenceGetsNoExtraTail) {
 }
 
 TEST_F(RenderCommand, ReadsEveryInputFormatAndWritesFloatUnlessToldOtherwise) {
-  struct Case { int inFormat; const char* outOption; int outSubtype; };
+  struct Case {
+    int inFormat;
+    const char* outOption;
+    int outSubtype;
+  };
   for (auto c : {Case{SF_FORMAT_PCM_16, nullptr, SF_FORMAT_FLOAT}, Case{SF_FORMAT_PCM_24, nullptr, SF_FORMAT_FLOAT},
                  Case{SF_FORMAT_PCM_32, nullptr, SF_FORMAT_FLOAT}, Case{SF_FORMAT_FLOAT, "16", SF_FORMAT_PCM_16},
                  Case{SF_FORMAT_PCM_16, "24", SF_FORMAT_PCM_24}, Case{SF_FORMAT_PCM_24, "32", SF_FORMAT_PCM_32}}) {
@@ -97,10 +100,13 @@ TEST_F(RenderCommand, ReadsEveryInputFormatAndWritesFloatUnlessToldOtherwise) {
 
 TEST_F(RenderCommand, SetsParametersByNameIdAndText) {
   writeWav(path("in.wav"), material(1, 2000));
-  struct Case { std::vector<std::string> params; float gain; };
-  for (const auto& c : {Case{{"-p", "Trim (x = gain)=0.5"}, 0.5f}, Case{{"-p", "7=2"}, 2.0f},
-                        Case{{"-p", "Mode=Inverted"}, -1.0f}, Case{{"-pmode=inv"}, -1.0f},
-                        Case{{"-p", "Trim=2", "--param", "trim=0.25"}, 0.25f}}) {
+  struct Case {
+    std::vector<std::string> params;
+    float gain;
+  };
+  for (const auto& c :
+       {Case{{"-p", "Trim (x = gain)=0.5"}, 0.5f}, Case{{"-p", "7=2"}, 2.0f}, Case{{"-p", "Mode=Inverted"}, -1.0f},
+        Case{{"-pmode=inv"}, -1.0f}, Case{{"-p", "Trim=2", "--param", "trim=0.25"}, 0.25f}}) {
     std::vector<std::string> args = {path("in.wav"), path("out.wav")};
     args.insert(args.end(), c.params.begin(), c.params.end());
     auto const r = render(args);
@@ -116,7 +122,10 @@ TEST_F(RenderCommand, MistakesAreOneLineErrorsAndLeaveNoFileBehind) {
   std::fputs("not audio", notes);
   std::fclose(notes);
   std::string const in = path("in.wav"), out = path("out.wav");
-  struct Case { std::vector<std::string> args; std::string expected; };
+  struct Case {
+    std::vector<std::string> args;
+    std::string expected;
+  };
   for (const auto& c : {
            Case{{path("missing.wav"), out}, "missing.wav: No such file or directory"},
            Case{{path("notes.txt"), out}, "not a readable sound file"},
@@ -218,17 +227,20 @@ TEST_F(RenderCommand, PluginRendersAreReproducibleAndIndependentOfTheBlockSize) 
   writeWav(path("stereo.wav"), stereo);
   writeWav(path("mono.wav"), mono);
   auto renderWith = [&](const std::string& in, int block, const std::string& name) {
-    auto const r = render({path(in), path(name), "--block", std::to_string(block), "-p", "Channel (A/B)=B", "-p",
-                           "Reverb=4"},
-                          R318_CLAP);
+    auto const r = render(
+        {path(in), path(name), "--block", std::to_string(block), "-p", "Channel (A/B)=B", "-p", "Reverb=4"}, R318_CLAP);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return readWav(path(name));
   };
-  struct Case { const char* input; std::vector<int> blocks; };
+  struct Case {
+    const char* input;
+    std::vector<int> blocks;
+  };
   for (const auto& c : {Case{"mono.wav", {1, 64, 4096}}, Case{"stereo.wav", {64, 4096}}}) {
     Wav const reference = renderWith(c.input, 256, "a.wav");
     renderWith(c.input, 256, "b.wav");
-    EXPECT_EQ(r318test::slurp(path("a.wav")), r318test::slurp(path("b.wav"))) << c.input << ": same render, other bytes";
+    EXPECT_EQ(r318test::slurp(path("a.wav")), r318test::slurp(path("b.wav")))
+        << c.input << ": same render, other bytes";
     float peak = 0;
     for (float s : reference.samples) peak = std::max(peak, std::fabs(s));
     for (int block : c.blocks) {
@@ -304,7 +316,10 @@ TEST_F(RenderCommand, GlitchesInTheFileChangeOnlyTheMillisecondsAfterThem) {
   float peak = 0;
   for (float s : expected) peak = std::max(peak, std::fabs(s));
   if (peak == 0) GTEST_SKIP() << "the module renders silence in this build";
-  struct Case { const char* name; std::vector<float> glitch; };
+  struct Case {
+    const char* name;
+    std::vector<float> glitch;
+  };
   for (const auto& c : {Case{"1e30", {1e30f}}, Case{"NaN", {NAN}}, Case{"infinity", {INFINITY}},
                         Case{"1e6 burst", {1e6f, -1e6f, 1e6f, -1e6f}}}) {
     Wav in = clean;
@@ -322,10 +337,26 @@ TEST_F(RenderCommand, PluginStatesAndParameterNames) {
   std::FILE* f = std::fopen(path("state.txt").c_str(), "w");
   std::fputs("6=1\n23=2\n25=1\n", f);
   std::fclose(f);
-  auto const ok = render({path("mono.wav"), path("out.wav"), "--state", path("state.txt"), "-p",
-                          "Oversampling (distortion)=4x", "-p", "Reverb tank nonlinearity (0 = linear as 1.1)=3",
-                          "-p", "Output level (dB)=+3.0 dB", "-p", "Input jack=low", "-p", "26=1",
-                          "-p", "EQ: Frequency=1.5 kHz", "-p", "Instrument level=-17.1 dBu", "-p", "Oversampling=2"},
+  auto const ok = render({path("mono.wav"),
+                          path("out.wav"),
+                          "--state",
+                          path("state.txt"),
+                          "-p",
+                          "Oversampling (distortion)=4x",
+                          "-p",
+                          "Reverb tank nonlinearity (0 = linear as 1.1)=3",
+                          "-p",
+                          "Output level (dB)=+3.0 dB",
+                          "-p",
+                          "Input jack=low",
+                          "-p",
+                          "26=1",
+                          "-p",
+                          "EQ: Frequency=1.5 kHz",
+                          "-p",
+                          "Instrument level=-17.1 dBu",
+                          "-p",
+                          "Oversampling=2"},
                          R318_CLAP);
   ASSERT_EQ(ok.exitCode, 0) << ok.err;
   EXPECT_EQ(readWav(path("out.wav")).channels, 1);
@@ -333,22 +364,26 @@ TEST_F(RenderCommand, PluginStatesAndParameterNames) {
   f = std::fopen(path("big.txt").c_str(), "w");
   std::fputs(std::string(70000, '\n').c_str(), f);
   std::fclose(f);
-  struct Case { std::vector<std::string> args; const char* expected; };
+  struct Case {
+    std::vector<std::string> args;
+    const char* expected;
+  };
   f = std::fopen(path("named.txt").c_str(), "w");
   std::fputs("7=5\nChannel (A/B)=B\n", f);
   std::fclose(f);
-  for (const auto& c : {Case{{"--state", path("big.txt")}, "not a saved state (line 1 is not ID=NUMBER)"},
-                        Case{{"--state", path("named.txt")}, "line 2 is not ID=NUMBER); a state names each "
-                                                             "parameter by its id: write \"6=1\" for \"Channel (A/B)=B\""},
-                        Case{{"-p", "B: Gain=7,5"}, "has a decimal comma; write a point: \"7.5\""},
-                        Case{{"-p", "EQ: Frequency=1,5 kHz"}, "write a point: \"1.5 kHz\""},
-                        Case{{"-p", "B: Gain=7 dB"}, "\"dB\" after the number is not wanted"},
-                        Case{{"-p", "EQ: Frequency=6 kHz"}, "is out of range"},
-                        Case{{"-p", "Instrument level=-17 dB"}, "not one of its units (\"mV\", \"dBu\")"},
-                        Case{{"-p", "Oversampling=3"}, "is not one of \"1x\", \"2x\", \"4x\""},
-                        Case{{"-p", "A: Volume=12"}, "out of range (0 to 10)"},
-                        Case{{"-p", "Chanel=B"}, "closest: \"Channel (A/B)\""},
-                        Case{{"-p", "Power amp=maybe"}, "is not one of \"Linear (no clipping)\""}}) {
+  for (const auto& c :
+       {Case{{"--state", path("big.txt")}, "not a saved state (line 1 is not ID=NUMBER)"},
+        Case{{"--state", path("named.txt")},
+             "line 2 is not ID=NUMBER); a state names each "
+             "parameter by its id: write \"6=1\" for \"Channel (A/B)=B\""},
+        Case{{"-p", "B: Gain=7,5"}, "has a decimal comma; write a point: \"7.5\""},
+        Case{{"-p", "EQ: Frequency=1,5 kHz"}, "write a point: \"1.5 kHz\""},
+        Case{{"-p", "B: Gain=7 dB"}, "\"dB\" after the number is not wanted"},
+        Case{{"-p", "EQ: Frequency=6 kHz"}, "is out of range"},
+        Case{{"-p", "Instrument level=-17 dB"}, "not one of its units (\"mV\", \"dBu\")"},
+        Case{{"-p", "Oversampling=3"}, "is not one of \"1x\", \"2x\", \"4x\""},
+        Case{{"-p", "A: Volume=12"}, "out of range (0 to 10)"}, Case{{"-p", "Chanel=B"}, "closest: \"Channel (A/B)\""},
+        Case{{"-p", "Power amp=maybe"}, "is not one of \"Linear (no clipping)\""}}) {
     std::vector<std::string> args = {path("mono.wav"), path("bad.wav")};
     args.insert(args.end(), c.args.begin(), c.args.end());
     auto const r = render(args, R318_CLAP);

@@ -6,7 +6,6 @@
 #include "tests/tools/CliRun.h"
 #include "tools/r318/Rendering.h"
 
-
 namespace r318cli {
 namespace {
 
@@ -16,7 +15,9 @@ class Rendering : public r318test::ScratchTest {
     ScratchTest::SetUp();
     r318test::writeWav(path("in.wav"), {1, 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16, std::vector<float>(200000, 0.25f)});
   }
-  RenderJob job() const { return {path("in.wav"), path("out.wav"), R318_FAKE_CLAP, {}, "", 64, SampleFormat::Float, ""}; }
+  RenderJob job() const {
+    return {path("in.wav"), path("out.wav"), R318_FAKE_CLAP, {}, "", 64, SampleFormat::Float, ""};
+  }
 };
 
 TEST_F(Rendering, ProgressRisesToCompletion) {

@@ -14,12 +14,15 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(StateFile, TellsAStateFromDamage) {
-  struct Case { std::string text; std::string damage; };
-  for (const auto& c : {Case{"0=5\n1=0.33333333333333331\n999=0\n", ""}, Case{"3=-1e-05", ""},
-                        Case{"24=5\n\n", "line 2 is not ID=NUMBER"}, Case{"", "empty"},
-                        Case{std::string("0=5\n1=\0", 7), "not text"}, Case{"0=5\n1=2x\n", "line 2 is not"},
-                        Case{"=5\n", "line 1 is not"}, Case{"-1=5\n", "line 1 is not"},
-                        Case{"0=5\r\n", "line 1 is not"}, Case{"<html>", "line 1 is not"}})
+  struct Case {
+    std::string text;
+    std::string damage;
+  };
+  for (const auto& c :
+       {Case{"0=5\n1=0.33333333333333331\n999=0\n", ""}, Case{"3=-1e-05", ""},
+        Case{"24=5\n\n", "line 2 is not ID=NUMBER"}, Case{"", "empty"}, Case{std::string("0=5\n1=\0", 7), "not text"},
+        Case{"0=5\n1=2x\n", "line 2 is not"}, Case{"=5\n", "line 1 is not"}, Case{"-1=5\n", "line 1 is not"},
+        Case{"0=5\r\n", "line 1 is not"}, Case{"<html>", "line 1 is not"}})
     EXPECT_EQ(stateDamage(c.text).substr(0, c.damage.size()), c.damage) << c.text;
 }
 
@@ -73,7 +76,10 @@ TEST_F(StateFolder, RemembersOnlyChangesAndRecallsWhatItWrote) {
 }
 
 TEST(SettingsFolder, FollowsTheXdgRulesAndIgnoresOddValues) {
-  struct Case { std::map<std::string, std::string> env; std::optional<fs::path> expected; };
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::optional<fs::path> expected;
+  };
   fs::path const fromPasswd = *settingsFolder([](const char*) { return nullptr; });
   for (const auto& c : {Case{{{"XDG_CONFIG_HOME", "/x/cfg"}, {"HOME", "/home/u"}}, fs::path("/x/cfg/r318")},
                         Case{{{"XDG_CONFIG_HOME", "cfg"}, {"HOME", "/home/u"}}, fs::path("/home/u/.config/r318")},

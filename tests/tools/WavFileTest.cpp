@@ -51,7 +51,10 @@ class WavFileTest : public ::testing::Test {
 };
 
 TEST_F(WavFileTest, RoundTripsEveryFormatMonoAndStereo) {
-  struct Case { SampleFormat format; float tolerance; };
+  struct Case {
+    SampleFormat format;
+    float tolerance;
+  };
   for (auto c : {Case{SampleFormat::Pcm16, 2.0f / 32768}, Case{SampleFormat::Pcm24, 2.0f / 8388608},
                  Case{SampleFormat::Pcm32, 1e-7f}, Case{SampleFormat::Float, 0.0f}}) {
     for (int channels : {1, 2}) {
@@ -145,7 +148,10 @@ TEST_F(WavFileTest, RefusesWhatItCannotReadWithOneLine) {
   writeRaw(path("three.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 3);
   writeRaw(path("slow.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 4000);
   std::ofstream(path("text.wav")) << "not audio at all";
-  struct Case { const char* name; const char* expected; };
+  struct Case {
+    const char* name;
+    const char* expected;
+  };
   for (auto c : {Case{"missing.wav", "No such file"}, Case{"three.wav", "unsupported channel count 3"},
                  Case{"slow.wav", "unsupported sample rate 4000 Hz"}, Case{"text.wav", "not a readable sound file"},
                  Case{"text.wav", "r318 reads aiff, "}, Case{"text.wav", "flac"}, Case{"text.wav", "wav"}}) {
@@ -158,7 +164,10 @@ TEST_F(WavFileTest, RefusesWhatItCannotReadWithOneLine) {
 
 // Whatever libsndfile reads, mono or stereo, in the containers and sample kinds players record in.
 TEST_F(WavFileTest, ReadsEveryKindLibsndfileReads) {
-  struct Case { const char* name; int format; };
+  struct Case {
+    const char* name;
+    int format;
+  };
   for (auto c : {Case{"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8}, Case{"ex.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_24},
                  Case{"a.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16}, Case{"a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
                  Case{"a.w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT}, Case{"a.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_32},

@@ -101,9 +101,8 @@ TEST_F(AdapterTest, ValuesAndTextsConvertThroughThePlugin) {
     double normalized, plain;
     const char* text;
   } cases[] = {
-      {GAIN, 0.75, 1.5, "1.50 x"}, {DRIVE, 0.25, -6, "-6.00 dB"}, {MODE, 0.0, 0, "Soft"},
-      {MODE, 0.74, 1, "Hard"},     {MODE, 1.0, 2, "Off"},         {BYPASS, 1.0, 1, "On"},
-      {GAIN, 7.0, 2, "2.00 x"},  // held to the range
+      {GAIN, 0.75, 1.5, "1.50 x"}, {DRIVE, 0.25, -6, "-6.00 dB"}, {MODE, 0.0, 0, "Soft"},   {MODE, 0.74, 1, "Hard"},
+      {MODE, 1.0, 2, "Off"},       {BYPASS, 1.0, 1, "On"},        {GAIN, 7.0, 2, "2.00 x"},  // held to the range
   };
   for (const Case& c : cases) {
     EXPECT_EQ(adapter->normalizedParamToPlain(c.id, c.normalized), c.plain) << c.text;
@@ -126,8 +125,8 @@ TEST_F(AdapterTest, ChangesReachThePluginAtTheirSampleOffsets) {
   start();
   ParamChanges changes;
   changes.add(GAIN, 0, 0.25).add(GAIN, 100, 0.5).add(GAIN, 9999, 1.0);  // past the block: its last frame
-  changes.add(MODE, 50, 1.0).add(MODE, 60, std::nan(""));                // NaN: dropped
-  changes.add(77, 10, 0.5);                                                // no such parameter
+  changes.add(MODE, 50, 1.0).add(MODE, 60, std::nan(""));               // NaN: dropped
+  changes.add(77, 10, 0.5);                                             // no such parameter
   process(256, &changes);
   const std::vector<Event> want = {
       {VALUE, GAIN, 0.5, 0}, {VALUE, MODE, 2, 50}, {VALUE, GAIN, 1.0, 100}, {VALUE, GAIN, 2.0, 255}};

@@ -31,8 +31,7 @@ struct MemoryStream : OnStack<IBStream> {
   tresult PLUGIN_API read(void* buffer, int32 n, int32* got) override {
     if (got) *got = 0;
     if (pos >= failAt) return kResultFalse;
-    const std::size_t k = std::min({static_cast<std::size_t>(std::max(n, 0)), data.size() - pos, piece,
-                                    failAt - pos});
+    const std::size_t k = std::min({static_cast<std::size_t>(std::max(n, 0)), data.size() - pos, piece, failAt - pos});
     std::memcpy(buffer, data.data() + pos, k);
     pos += k;
     if (got) *got = static_cast<int32>(k);
@@ -77,9 +76,7 @@ struct Frame : OnStack<IPlugFrame, Linux::IRunLoop> {
   };
   std::vector<Timer> timers;
   tresult PLUGIN_API resizeView(IPlugView*, ViewRect*) override { return kResultOk; }
-  tresult PLUGIN_API registerEventHandler(Linux::IEventHandler*, Linux::FileDescriptor) override {
-    return kResultOk;
-  }
+  tresult PLUGIN_API registerEventHandler(Linux::IEventHandler*, Linux::FileDescriptor) override { return kResultOk; }
   tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler*) override { return kResultOk; }
   tresult PLUGIN_API registerTimer(Linux::ITimerHandler* h, Linux::TimerInterval ms) override {
     timers.push_back({h, ms});

@@ -45,8 +45,8 @@ class JuceHost : public ScratchTest {
     const std::string preload = R318_HOST_PRELOAD;
     if (!preload.empty()) {
       const char* options = std::getenv("ASAN_OPTIONS");
-      args.insert(args.begin(), {"LD_PRELOAD=" + preload,
-                                 "ASAN_OPTIONS=" + std::string(options ? options : "") + ":detect_leaks=0"});
+      args.insert(args.begin(),
+                  {"LD_PRELOAD=" + preload, "ASAN_OPTIONS=" + std::string(options ? options : "") + ":detect_leaks=0"});
     }
     return run("env", args, dir_);
   }
@@ -82,8 +82,8 @@ class JuceHost : public ScratchTest {
     if (!state.empty()) {
       EXPECT_TRUE(inst.load(state));
     }
-    auto* cap = static_cast<const clap_plugin_configurable_audio_ports_t*>(
-        inst.extension("clap.configurable-audio-ports/1"));
+    auto* cap =
+        static_cast<const clap_plugin_configurable_audio_ports_t*>(inst.extension("clap.configurable-audio-ports/1"));
     const char* type = channels == 1 ? CLAP_PORT_MONO : CLAP_PORT_STEREO;
     const clap_audio_port_configuration_request_t requests[] = {{true, 0, uint32_t(channels), type, nullptr},
                                                                 {false, 0, uint32_t(channels), type, nullptr}};
@@ -120,8 +120,8 @@ class JuceHost : public ScratchTest {
   Signal renderVst3(const Signal& in, int channels, double rate, int block, const std::vector<Change>& changes,
                     std::vector<std::string> extra = {}) {
     writeFloats(path("in.raw"), in);
-    std::vector<std::string> args = {"--rate",  std::to_string(rate),     "--block", std::to_string(block),
-                                     "--in",    std::to_string(channels), "--out",   std::to_string(channels),
+    std::vector<std::string> args = {"--rate",  std::to_string(rate),     "--block",  std::to_string(block),
+                                     "--in",    std::to_string(channels), "--out",    std::to_string(channels),
                                      "--input", path("in.raw"),           "--output", path("out.raw")};
     for (const Change& c : changes) {
       char set[96];
@@ -137,8 +137,8 @@ class JuceHost : public ScratchTest {
 };
 
 // Channel B, gain 7.5, EQ +2.5, reverb 2.5, the fixed input reference: from the first block on.
-const std::vector<Change> SETTING = {{0, 0, 6, 1.0f}, {0, 0, 7, 0.75f}, {0, 0, 14, 0.75f}, {0, 0, 23, 0.25f},
-                                     {0, 0, 25, 1.0f}};
+const std::vector<Change> SETTING = {
+    {0, 0, 6, 1.0f}, {0, 0, 7, 0.75f}, {0, 0, 14, 0.75f}, {0, 0, 23, 0.25f}, {0, 0, 25, 1.0f}};
 
 }  // namespace
 
@@ -146,8 +146,8 @@ TEST_F(JuceHost, ScanFindsOneEffectByItsMakerAmongTheAmpSimulators) {
   const RunResult r = host("scan");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
-  for (const char* field : {"name=Sorvane R318-212II Guitar Amp|", "vendor=Wrenfield|", "version=1.16|",
-                            "format=VST3|", "instrument=0|", "ins=2|", "outs=2|"})
+  for (const char* field : {"name=Sorvane R318-212II Guitar Amp|", "vendor=Wrenfield|", "version=1.16|", "format=VST3|",
+                            "instrument=0|", "ins=2|", "outs=2|"})
     EXPECT_NE(r.out.find(field), std::string::npos) << field << " in " << r.out;
   EXPECT_NE(r.out.find("Amp Simulator"), std::string::npos) << r.out;
 }

@@ -148,7 +148,8 @@ TEST(Module, NoAllocationOnTheAudioThreadInTheSteadyStateBypassIncluded) {
   for (int block = 0; block < BLOCKS; ++block) {
     for (int i = 0; i < BLOCK; ++i) {
       const double t = double(block * BLOCK + i) / RATE;
-      b.in[0][i] = b.in[1][i] = static_cast<float>(0.4 * std::sin(2 * M_PI * 110 * t) * std::exp(-3 * std::fmod(t, 1.0)));
+      b.in[0][i] = b.in[1][i] =
+          static_cast<float>(0.4 * std::sin(2 * M_PI * 110 * t) * std::exp(-3 * std::fmod(t, 1.0)));
     }
     // Bypassed from 3 s to 6 s: the plug-in hears silence and falls idle, then wakes up again.
     b.data.inputParameterChanges = block == 3 * RATE / BLOCK ? &on : block == 6 * RATE / BLOCK ? &off : &none;

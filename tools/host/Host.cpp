@@ -77,11 +77,14 @@ bool Host::requestExec(const clap_host_t* h, uint32_t tasks) {
     const clap_plugin_thread_pool_t* pool;
     std::atomic<int>* ran;
   } batch{plugin, pool, &self.poolTasks};
-  self.pool_->run(tasks, [](void* context, uint32_t k) {
-    auto* b = static_cast<Batch*>(context);
-    b->pool->exec(b->plugin, k);
-    ++*b->ran;
-  }, &batch);
+  self.pool_->run(
+      tasks,
+      [](void* context, uint32_t k) {
+        auto* b = static_cast<Batch*>(context);
+        b->pool->exec(b->plugin, k);
+        ++*b->ran;
+      },
+      &batch);
   return true;
 }
 

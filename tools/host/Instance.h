@@ -63,9 +63,7 @@ class Instance {
   void setSteadyTime(int64_t time) { steadyTime_ = time; }
   int64_t steadyTime() const { return steadyTime_; }
   // One block over the whole length of `in` (which must match `out`), with empty event lists.
-  clap_process_status process(AudioBuffer& in, AudioBuffer& out) {
-    return process(Block{in.frames(), &in, &out});
-  }
+  clap_process_status process(AudioBuffer& in, AudioBuffer& out) { return process(Block{in.frames(), &in, &out}); }
 
   // [main-thread] Calls on_main_thread when the plug-in has requested it; returns whether it did.
   bool pumpMainThread();

@@ -76,9 +76,8 @@ std::string unitOf(const std::string& valueText) {
   if (end == text || *end != ' ') return "";
   std::string token;
   for (const char* c = end + 1; *c && *c != ' '; ++c) token += *c;
-  const bool word = !token.empty() && std::all_of(token.begin(), token.end(), [](unsigned char c) {
-    return std::isalpha(c) || c == '%';
-  });
+  const bool word = !token.empty() && std::all_of(token.begin(), token.end(),
+                                                  [](unsigned char c) { return std::isalpha(c) || c == '%'; });
   return word ? token : "";
 }
 

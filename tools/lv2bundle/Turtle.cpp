@@ -78,8 +78,8 @@ std::string iriList(const char* const (&uris)[N]) {
 std::string unitTurtle(const std::string& symbol) {
   for (const KnownUnit& u : KNOWN_UNITS)
     if (symbol == u.symbol) return u.lv2Unit;
-  return "[ a units:Unit ; rdfs:label " + quoted(symbol) + " ; units:symbol " + quoted(symbol) +
-         " ; units:render " + quoted("%f " + symbol) + " ]";
+  return "[ a units:Unit ; rdfs:label " + quoted(symbol) + " ; units:symbol " + quoted(symbol) + " ; units:render " +
+         quoted("%f " + symbol) + " ]";
 }
 
 std::string paramPort(const ParamFacts& p, uint32_t index) {
@@ -142,8 +142,8 @@ std::string audioPort(bool input, uint32_t channel, const PortLayout& layout) {
   }
   const uint32_t index = input ? layout.audioIn(channel) : layout.audioOut(channel);
   return std::string("[\n    a ") + (input ? "lv2:InputPort" : "lv2:OutputPort") + " , lv2:AudioPort ;\n" +
-         "    lv2:index " + std::to_string(index) + " ;\n    lv2:symbol " + quoted(symbol) + " ;\n" +
-         "    lv2:name " + quoted(name) + "\n  ]";
+         "    lv2:index " + std::to_string(index) + " ;\n    lv2:symbol " + quoted(symbol) + " ;\n" + "    lv2:name " +
+         quoted(name) + "\n  ]";
 }
 
 std::string ports(const PluginFacts& facts, const PortLayout& layout) {
@@ -189,14 +189,15 @@ std::string plugin(const PluginFacts& facts, const Variant& v) {
     << "  lv2:microVersion " << micro << " ;\n"
     << "  lv2:optionalFeature " << iriList(r318lv2::PLUGIN_OPTIONAL_FEATURES) << " ;\n"
     << "  lv2:extensionData " << iriList(r318lv2::PLUGIN_EXTENSION_DATA) << " ;\n"
-    << (facts.hasEditor ? "  ui:ui " + iri(r318lv2::editorUri(facts.id.c_str())) + " ;\n" : "")
-    << "  lv2:port " << ports(facts, layout) << " .\n\n";
+    << (facts.hasEditor ? "  ui:ui " + iri(r318lv2::editorUri(facts.id.c_str())) + " ;\n" : "") << "  lv2:port "
+    << ports(facts, layout) << " .\n\n";
   return t.str();
 }
 
 std::string project(const PluginFacts& facts) {
   return iri(r318lv2::projectUri(facts.id.c_str())) + "\n  a doap:Project ;\n  doap:name " + quoted(facts.name) +
-         " ;\n  doap:license " + iri(LICENSE_URI) + " ;\n  doap:maintainer [ foaf:name " + quoted(facts.vendor) + " ] .\n\n";
+         " ;\n  doap:license " + iri(LICENSE_URI) + " ;\n  doap:maintainer [ foaf:name " + quoted(facts.vendor) +
+         " ] .\n\n";
 }
 
 std::string editor(const PluginFacts& facts) {

@@ -5,13 +5,13 @@
 namespace panelart {
 
 struct Rgb {
-    double r, g, b;
+  double r, g, b;
 };
 
 constexpr Rgb rgb8(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0}; }
 
-constexpr Rgb INK = rgb8(236, 230, 212);       // the screen-printed legends
-constexpr Rgb INK_DIM = rgb8(168, 164, 152);   // fine print
+constexpr Rgb INK = rgb8(236, 230, 212);      // the screen-printed legends
+constexpr Rgb INK_DIM = rgb8(168, 164, 152);  // fine print
 constexpr Rgb ENGRAVE_DARK = rgb8(6, 6, 7);
 constexpr Rgb ENGRAVE_LIGHT = rgb8(78, 79, 83);
 

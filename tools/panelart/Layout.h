@@ -18,10 +18,10 @@ constexpr double KNOB_R = R318KNOB[0].r;
 enum class Scale { ZeroToTen, PlusMinusFive, QShape, Frequency };
 
 struct KnobArt {
-    double x;
-    const char* legend;    // printed above the knob
-    const char* pull;      // printed pull-switch legend above it, or null
-    Scale scale;
+  double x;
+  const char* legend;  // printed above the knob
+  const char* pull;    // printed pull-switch legend above it, or null
+  Scale scale;
 };
 
 constexpr KnobArt KNOBS[N_KNOBS] = {
@@ -41,9 +41,9 @@ constexpr KnobArt KNOBS[N_KNOBS] = {
 };
 
 constexpr bool knobsShareRowAndSize() {
-    for (r318gui::KnobPos const& k : R318KNOB)
-        if (k.y != KNOB_Y || k.r != KNOB_R) return false;
-    return true;
+  for (r318gui::KnobPos const& k : R318KNOB)
+    if (k.y != KNOB_Y || k.r != KNOB_R) return false;
+  return true;
 }
 static_assert(knobsShareRowAndSize(), "the knob art draws every knob on one row with one cap size");
 

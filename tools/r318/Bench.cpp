@@ -44,9 +44,12 @@ struct Figures {
 
 const char* layoutName(Layout l) {
   switch (l) {
-    case Layout::Mono: return "mono";
-    case Layout::StereoSame: return "stereo, same channels";
-    case Layout::StereoDifferent: break;
+    case Layout::Mono:
+      return "mono";
+    case Layout::StereoSame:
+      return "stereo, same channels";
+    case Layout::StereoDifferent:
+      break;
   }
   return "stereo, different channels";
 }
@@ -129,20 +132,20 @@ int runBench(const Args& args) {
   std::shared_ptr<const r318host::Module> const other =
       against.empty() ? nullptr : std::make_shared<const r318host::Module>(against);
   BenchSignal const signal;
-  std::printf("Whole plug-in through its CLAP entry: %u-frame blocks at %d Hz, %.1f s of guitar per row\n", BLOCK,
-              RATE, seconds);
+  std::printf("Whole plug-in through its CLAP entry: %u-frame blocks at %d Hz, %.1f s of guitar per row\n", BLOCK, RATE,
+              seconds);
   std::printf("%-10s  %-12s  %-28s  %15s  %16s  %14s", "setting", "oversampling", "channels", "real time (CPU)",
               "real time (wall)", "CPU (one core)");
   if (other) std::printf("  %17s  %9s", "--against (CPU)", "speed-up");
   std::printf("\n");
   for (const char* os : {"1x", "2x", "4x"})
-    for (const auto& [name, params] : {std::pair<const char*, std::vector<std::string>>{"default", {}},
-                                       {"high gain", highGainPreset().params}})
+    for (const auto& [name, params] :
+         {std::pair<const char*, std::vector<std::string>>{"default", {}}, {"high gain", highGainPreset().params}})
       for (Layout layout : {Layout::Mono, Layout::StereoSame, Layout::StereoDifferent}) {
         Row const row{name, params, os, layout};
         Figures const f = measure(module, row, signal, seconds);
-        std::printf("%-10s  %-12s  %-28s  %14.1fx  %15.1fx  %12.1f %%", name, os, layoutName(layout),
-                    f.realTimeCpu, f.realTimeWall, f.cpuPercent);
+        std::printf("%-10s  %-12s  %-28s  %14.1fx  %15.1fx  %12.1f %%", name, os, layoutName(layout), f.realTimeCpu,
+                    f.realTimeWall, f.cpuPercent);
         if (other) {
           Figures const g = measure(other, row, signal, seconds);
           std::printf("  %16.1fx  %8.2fx", g.realTimeCpu, g.realTimeCpu > 0 ? f.realTimeCpu / g.realTimeCpu : 0.0);

@@ -17,7 +17,7 @@ struct Command {
   std::string usage;    // one line: the name and its arguments
   std::string summary;  // one line: what it does
   CommandFn run;
-  std::string help;     // what `r318 NAME --help` adds to the usage and summary: the options, one a line
+  std::string help;  // what `r318 NAME --help` adds to the usage and summary: the options, one a line
 };
 
 // All registered commands, sorted by name.

@@ -65,7 +65,8 @@ void checkReplaceable(const std::filesystem::path& file) {
   } catch (const CliError&) {
   }
   if (software.rfind(DEMO_SOFTWARE, 0) != 0)  // libsndfile adds its own name and version
-    throw CliError(file.string() + ": is not a file of an earlier demo and stays as it is (move it, or give the "
+    throw CliError(file.string() +
+                   ": is not a file of an earlier demo and stays as it is (move it, or give the "
                    "demo another folder)");
 }
 
@@ -81,12 +82,14 @@ int runDemo(const Args& args) {
   std::string const di = writeDi(dir);
   std::string const module = o.plugin.empty() ? defaultModulePath() : o.plugin;
   for (const Preset& preset : demoPresets()) {
-    RenderJob const job{di, (dir / preset.fileName).string(), module, preset.params, "", DEFAULT_BLOCK,
-                        SampleFormat::Float, DEMO_SOFTWARE};
+    RenderJob const job{
+        di,           (dir / preset.fileName).string(), module, preset.params, "", DEFAULT_BLOCK, SampleFormat::Float,
+        DEMO_SOFTWARE};
     RenderResult r;
     {
       ProgressBar bar(preset.name);
-      r = renderFile(job, [&](double f, double tail) { bar.show(f, tail); }, interruptRequested);
+      r = renderFile(
+          job, [&](double f, double tail) { bar.show(f, tail); }, interruptRequested);
     }
     std::printf("%-26s %s  (%.1f s, rendered at %.1fx real time)\n", preset.name, job.output.c_str(),
                 r.outputFrames / double(r.rate), r.realTimeFactor());

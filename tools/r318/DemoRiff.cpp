@@ -7,9 +7,9 @@
 namespace r318cli {
 namespace {
 
-constexpr double BEAT = 0.5;        // seconds at 120 bpm
-constexpr double PRE_ROLL = 0.1;    // seconds of silence before the first note
-constexpr double STRUM_GAP = 0.012; // seconds between strings of a strummed chord
+constexpr double BEAT = 0.5;         // seconds at 120 bpm
+constexpr double PRE_ROLL = 0.1;     // seconds of silence before the first note
+constexpr double STRUM_GAP = 0.012;  // seconds between strings of a strummed chord
 
 // Chord shapes as MIDI notes from the lowest string up.
 const std::initializer_list<double> E5 = {40, 47, 52}, G5 = {43, 50, 55}, A5 = {45, 52, 57}, B5 = {47, 54, 59};
@@ -26,8 +26,7 @@ class Score {
   }
   void mute(double beat, double midi = 40) { note(beat, 0.45, midi, 0.9, true); }
   // Strummed chord: a downstroke goes from the lowest string up, an upstroke back down.
-  void chord(double beat, double beats, std::initializer_list<double> notes, double velocity = 0.8,
-             bool down = true) {
+  void chord(double beat, double beats, std::initializer_list<double> notes, double velocity = 0.8, bool down = true) {
     std::vector<double> order(notes);
     if (!down) std::reverse(order.begin(), order.end());
     for (size_t i = 0; i < order.size(); ++i)

@@ -91,8 +91,8 @@ void EditorWindow::close() {
 
 void EditorWindow::setTitle(const std::string& title) {
   XStoreName(dpy_, window_, title.c_str());
-  XChangeProperty(dpy_, window_, XInternAtom(dpy_, "_NET_WM_NAME", False), XInternAtom(dpy_, "UTF8_STRING", False),
-                  8, PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+  XChangeProperty(dpy_, window_, XInternAtom(dpy_, "_NET_WM_NAME", False), XInternAtom(dpy_, "UTF8_STRING", False), 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
                   static_cast<int>(title.size()));
   XClassHint hint{const_cast<char*>("r318"), const_cast<char*>("r318")};
   XSetClassHint(dpy_, window_, &hint);

@@ -10,11 +10,20 @@ namespace r318cli {
 namespace {
 
 const char* const KNOWN_EXTENSIONS[] = {
-    "clap.gui",           "clap.timer-support", "clap.latency",
-    "clap.params",        "clap.audio-ports",   "clap.configurable-audio-ports/1",
-    "clap.configurable-audio-ports.draft1",     "clap.state",
-    "clap.note-ports",    "clap.tail",          "clap.render",
-    "clap.thread-pool",   "clap.voice-info",    "clap.preset-load",
+    "clap.gui",
+    "clap.timer-support",
+    "clap.latency",
+    "clap.params",
+    "clap.audio-ports",
+    "clap.configurable-audio-ports/1",
+    "clap.configurable-audio-ports.draft1",
+    "clap.state",
+    "clap.note-ports",
+    "clap.tail",
+    "clap.render",
+    "clap.thread-pool",
+    "clap.voice-info",
+    "clap.preset-load",
 };
 
 const char* orEmpty(const char* s) { return s ? s : "(null)"; }

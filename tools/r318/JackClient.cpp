@@ -23,7 +23,8 @@ void quiet(const char*) {}
 std::string noServerMessage() {
   const char* const server = std::getenv("JACK_DEFAULT_SERVER");
   std::string const which = server && *server ? std::string("JACK server \"") + server + "\"" : "JACK server";
-  return "no " + which + " is running; start one (for example `jackd -d alsa -d hw:0`) or, on PipeWire, run "
+  return "no " + which +
+         " is running; start one (for example `jackd -d alsa -d hw:0`) or, on PipeWire, run "
          "`pw-jack r318 play`";
 }
 

@@ -35,15 +35,14 @@ class OutputFile {
   void commit();
 
  private:
-  std::string path_;       // as given
-  std::string target_;     // the file replaced: `path_`, or where its symbolic link points
+  std::string path_;    // as given
+  std::string target_;  // the file replaced: `path_`, or where its symbolic link points
   std::string temporary_;
   int fd_ = -1;
   bool committed_ = false;
 };
 
 // An OutputFile holding `text`, committed.
-void writeFileAtomically(const std::string& path, const std::string& text,
-                         const std::vector<std::string>& inputs = {});
+void writeFileAtomically(const std::string& path, const std::string& text, const std::vector<std::string>& inputs = {});
 
 }  // namespace r318cli

@@ -268,7 +268,7 @@ double parseParamValue(const ParamEntry& param, const std::string& text, const T
   std::optional<std::string> const byFigure = labelByFigure(param, text);
   std::string spelled = byFigure.value_or(text);
   bool const ownLabel = byFigure || std::any_of(param.labels.begin(), param.labels.end(),
-                                               [&](const std::string& l) { return beginsWith(text, l); });
+                                                [&](const std::string& l) { return beginsWith(text, l); });
   auto const otherSpelling =
       !ownLabel && param.stepped && !isPlainNumber(text) ? labelInOtherSpelling(param, text) : std::nullopt;
   if (otherSpelling) {

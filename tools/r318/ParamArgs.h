@@ -52,8 +52,7 @@ ParamAssignment splitAssignment(const std::string& argument);
 const ParamEntry& findParam(const std::vector<ParamEntry>& params, const std::string& name);
 
 // Up to `count` names closest to `name` (edit distance without regard to letter case), best first.
-std::vector<std::string> closestNames(const std::vector<ParamEntry>& params, const std::string& name,
-                                      size_t count = 3);
+std::vector<std::string> closestNames(const std::vector<ParamEntry>& params, const std::string& name, size_t count = 3);
 
 // The value of `text` for `param`: a label (or a text beginning with one), a bare number that is a label's
 // figure ("2" for "2x"), or a number followed by nothing but the parameter's units ("1.5 kHz" counts as Hz).
@@ -63,7 +62,6 @@ double parseParamValue(const ParamEntry& param, const std::string& text, const T
 
 // Resolves all assignments in order; a later setting of the same parameter replaces an earlier one.
 std::vector<ParamSetting> resolveAssignments(const std::vector<ParamEntry>& params,
-                                             const std::vector<std::string>& arguments,
-                                             const TextToValue& textToValue);
+                                             const std::vector<std::string>& arguments, const TextToValue& textToValue);
 
 }  // namespace r318cli

@@ -151,13 +151,12 @@ class Player {
       auto const due = timerDue_.try_emplace(t.id, now).first;
       if (now < due->second) continue;
       due->second = now + std::chrono::milliseconds(t.periodMs);
-      if (auto* timer = static_cast<const clap_plugin_timer_support_t*>(
-              instance.extension(CLAP_EXT_TIMER_SUPPORT)))
+      if (auto* timer = static_cast<const clap_plugin_timer_support_t*>(instance.extension(CLAP_EXT_TIMER_SUPPORT)))
         timer->on_timer(instance.plugin(), t.id);
     }
     int const flushes = host.flushRequests.load();
-    if (flushes != flushesServed_ && !live_.active()) instance.flush(r318host::emptyInputEvents(),
-                                                                     r318host::discardingOutputEvents());
+    if (flushes != flushesServed_ && !live_.active())
+      instance.flush(r318host::emptyInputEvents(), r318host::discardingOutputEvents());
     flushesServed_ = flushes;
   }
 
@@ -261,8 +260,8 @@ int runPlay(const Args& args) {
   std::string const title = descriptor && descriptor->name ? descriptor->name : "r318";
   bool const editor = o.editor && player.showEditor(title);
   std::printf("r318 play: %s as JACK client \"%s\", %.0f Hz, blocks of %u frames (%.1f ms), latency %u samples\n",
-              title.c_str(), jack.name().c_str(), live.rate(), live.maxFrames(), 1000.0 * live.maxFrames() / live.rate(),
-              live.latency());
+              title.c_str(), jack.name().c_str(), live.rate(), live.maxFrames(),
+              1000.0 * live.maxFrames() / live.rate(), live.latency());
   for (const std::string& line : connections) std::printf("  %s\n", line.c_str());
   if (remembered) std::printf("  settings: %s\n", remembered->file().c_str());
   std::printf("Ctrl-C%s stops.\n", editor ? " or closing the window" : "");

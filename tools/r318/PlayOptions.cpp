@@ -14,8 +14,8 @@ void addPort(PortChoice& choice, const std::string& option, const std::string& n
     return;
   }
   if (choice.names.size() == most)
-    throw CliError(most == 1 ? option + " takes one port" : option + " takes at most " + std::to_string(most) +
-                                                               " ports (left, then right)");
+    throw CliError(most == 1 ? option + " takes one port"
+                             : option + " takes at most " + std::to_string(most) + " ports (left, then right)");
   choice.kind = PortChoice::Kind::Named;
   choice.names.push_back(name);
 }

@@ -24,7 +24,7 @@ struct PlayOptions {
   PortChoice out;                   // at most two names: the left output's, then the right output's
   bool editor = true;
   bool listPorts = false;
-  std::string plugin;               // empty: the module built next to this program
+  std::string plugin;  // empty: the module built next to this program
 };
 
 constexpr const char* NO_PORT = "none";

@@ -36,8 +36,8 @@ double frequencyOf(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) / 1
 // Loop gain that makes the fundamental decay by 60 dB in t60 seconds, after the loss filter's own loss.
 double loopGain(double f0, double rate, double smoothing, double t60) {
   double const w = 2.0 * PI * f0 / rate;
-  double const filterGain =
-      std::sqrt((1 - smoothing) * (1 - smoothing) + smoothing * smoothing + 2 * smoothing * (1 - smoothing) * std::cos(w));
+  double const filterGain = std::sqrt((1 - smoothing) * (1 - smoothing) + smoothing * smoothing +
+                                      2 * smoothing * (1 - smoothing) * std::cos(w));
   return std::pow(10.0, -3.0 / (f0 * t60)) / filterGain;
 }
 

@@ -20,8 +20,8 @@ inline const std::vector<Preset>& demoPresets() {
        {"Channel (A/B)=B", "B: Gain=4", "B: Master Volume=5", "B: Treble=6", "Reverb=4"}},
       {"B high gain with speaker",
        "high-gain-b-speaker.wav",
-       {"Channel (A/B)=B", "B: Gain=9", "B: Pull Fat (gain)=Pulled", "B: Master Volume=4", "B: Middle=6",
-        "Reverb=1.5", "26=1"}},
+       {"Channel (A/B)=B", "B: Gain=9", "B: Pull Fat (gain)=Pulled", "B: Master Volume=4", "B: Middle=6", "Reverb=1.5",
+        "26=1"}},
   };
   return presets;
 }

@@ -55,8 +55,8 @@ RememberedState::Recall RememberedState::recall() {
   }
   try {
     fs::path const aside = setAside(file_);
-    return {std::nullopt, "the remembered settings in " + file_.string() + " are damaged (" + damage +
-                              "); kept as " + aside.string() + ", starting from the defaults"};
+    return {std::nullopt, "the remembered settings in " + file_.string() + " are damaged (" + damage + "); kept as " +
+                              aside.string() + ", starting from the defaults"};
   } catch (const CliError& e) {
     enabled_ = false;
     return {std::nullopt, "the remembered settings in " + file_.string() + " are damaged (" + damage +

@@ -43,42 +43,48 @@ void warnAboutFullScale(const RenderResult& r, SampleFormat format) {
   if (r.overFullScale == 0) return;
   double const share = 100.0 * r.overFullScale / std::max<double>(1.0, double(r.outputFrames) * r.channels);
   if (format == SampleFormat::Float)
-    std::fprintf(stderr, "r318 render: warning: %lld samples (%.2g %%) exceed full scale (peak %s); they clip in "
+    std::fprintf(stderr,
+                 "r318 render: warning: %lld samples (%.2g %%) exceed full scale (peak %s); they clip in "
                  "most players; lower \"Output level (dB)\" to keep them\n",
                  static_cast<long long>(r.overFullScale), share, dbfs(r.outputPeak).c_str());
   else
-    std::fprintf(stderr, "r318 render: warning: %lld samples (%.2g %%) were clipped at full scale in the %s file "
+    std::fprintf(stderr,
+                 "r318 render: warning: %lld samples (%.2g %%) were clipped at full scale in the %s file "
                  "(peak %s); lower \"Output level (dB)\" or write --format float\n",
                  static_cast<long long>(r.overFullScale), share, sampleFormatName(format), dbfs(r.outputPeak).c_str());
 }
 
 int runRender(const Args& args) {
   RenderOptions const o = parseRenderOptions(args);
-  RenderJob job{o.input, o.output, o.plugin.empty() ? defaultModulePath() : o.plugin, o.params, o.stateFile,
-                o.block, o.format, ""};
+  RenderJob job{o.input,  o.output, o.plugin.empty() ? defaultModulePath() : o.plugin, o.params, o.stateFile, o.block,
+                o.format, ""};
   catchInterrupts();
   RenderResult r;
   {
     ProgressBar bar("rendering " + o.input);
-    r = renderFile(job, [&](double f, double tail) { bar.show(f, tail); }, interruptRequested);
+    r = renderFile(
+        job, [&](double f, double tail) { bar.show(f, tail); }, interruptRequested);
   }
   if (r.nonFiniteInput > 0)
-    std::fprintf(stderr, "r318 render: warning: %lld NaN, infinite or garbage input samples (beyond "
+    std::fprintf(stderr,
+                 "r318 render: warning: %lld NaN, infinite or garbage input samples (beyond "
                  "1000 times full scale) were rendered as silence\n",
                  static_cast<long long>(r.nonFiniteInput));
   if (r.nonFiniteOutput > 0)
     std::fprintf(stderr, "r318 render: warning: the plug-in produced %lld NaN or infinite samples, written as 0\n",
                  static_cast<long long>(r.nonFiniteOutput));
   if (r.truncatedInput)
-    std::fprintf(stderr, "r318 render: warning: %s is cut short (shorter than its header says); what it holds "
-                 "was rendered\n", o.input.c_str());
+    std::fprintf(stderr,
+                 "r318 render: warning: %s is cut short (shorter than its header says); what it holds "
+                 "was rendered\n",
+                 o.input.c_str());
   warnAboutFullScale(r, o.format);
-  std::printf("%s: %s, %d Hz, %s, %.2f s (%.2f s of input and %.2f s of tail), peak %s, %u samples of latency "
-              "removed, %.1fx real time\n",
-              o.output.c_str(), r.channels == 1 ? "mono" : "stereo", r.rate, sampleFormatName(o.format),
-              r.outputFrames / double(r.rate), r.inputFrames / double(r.rate),
-              (r.outputFrames - r.inputFrames) / double(r.rate), dbfs(r.outputPeak).c_str(), r.latency,
-              r.realTimeFactor());
+  std::printf(
+      "%s: %s, %d Hz, %s, %.2f s (%.2f s of input and %.2f s of tail), peak %s, %u samples of latency "
+      "removed, %.1fx real time\n",
+      o.output.c_str(), r.channels == 1 ? "mono" : "stereo", r.rate, sampleFormatName(o.format),
+      r.outputFrames / double(r.rate), r.inputFrames / double(r.rate),
+      (r.outputFrames - r.inputFrames) / double(r.rate), dbfs(r.outputPeak).c_str(), r.latency, r.realTimeFactor());
   return 0;
 }
 

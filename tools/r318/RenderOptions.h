@@ -20,7 +20,7 @@ struct RenderOptions {
   std::string stateFile;            // empty: no saved state
   int block = DEFAULT_BLOCK;
   SampleFormat format = SampleFormat::Float;
-  std::string plugin;               // empty: the module built next to this program
+  std::string plugin;  // empty: the module built next to this program
 };
 
 // Throws CliError with a one-line message for unknown options, missing values and wrong file counts.

@@ -25,22 +25,22 @@ struct RenderJob {
   std::string stateFile;            // empty: none
   int block = DEFAULT_BLOCK;
   SampleFormat format = SampleFormat::Float;
-  std::string software;             // the output's "software" text; empty: none
+  std::string software;  // the output's "software" text; empty: none
 };
 
 struct RenderResult {
   int rate = 0;
   int channels = 0;
   int64_t inputFrames = 0;
-  int64_t outputFrames = 0;      // input frames plus the tail
-  int64_t nonFiniteInput = 0;    // NaN, infinite or garbage samples (beyond 1000 times full scale), replaced
-                                 // by silence on the way in
-  int64_t nonFiniteOutput = 0;   // and on the way out, so that the file stays usable
-  uint32_t latency = 0;          // what the plug-in reported and the render removed
-  bool truncatedInput = false;   // the input file was cut short; what it held was rendered
-  float outputPeak = 0;          // the largest output sample, full scale being 1
-  int64_t overFullScale = 0;     // output samples beyond full scale (clipped in an integer file)
-  double seconds = 0;            // wall-clock time of the whole render
+  int64_t outputFrames = 0;     // input frames plus the tail
+  int64_t nonFiniteInput = 0;   // NaN, infinite or garbage samples (beyond 1000 times full scale), replaced
+                                // by silence on the way in
+  int64_t nonFiniteOutput = 0;  // and on the way out, so that the file stays usable
+  uint32_t latency = 0;         // what the plug-in reported and the render removed
+  bool truncatedInput = false;  // the input file was cut short; what it held was rendered
+  float outputPeak = 0;         // the largest output sample, full scale being 1
+  int64_t overFullScale = 0;    // output samples beyond full scale (clipped in an integer file)
+  double seconds = 0;           // wall-clock time of the whole render
   double realTimeFactor() const { return seconds > 0 ? outputFrames / double(rate) / seconds : 0; }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Saved-state files as the command-line tools handle them: the plug-in's state text (lines "id=value") read
-// with a size limit, checked for damage, written atomically (OutputFile.h), and set aside under another name when damaged.
+// with a size limit, checked for damage, written atomically (OutputFile.h), and set aside under another name when
+// damaged.
 #include <filesystem>
 #include <string>
 

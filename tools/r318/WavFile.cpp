@@ -25,10 +25,14 @@ SampleFormat nearestFormat(int subtype) {
   switch (subtype) {
     case SF_FORMAT_PCM_S8:
     case SF_FORMAT_PCM_U8:
-    case SF_FORMAT_PCM_16: return SampleFormat::Pcm16;
-    case SF_FORMAT_PCM_24: return SampleFormat::Pcm24;
-    case SF_FORMAT_PCM_32: return SampleFormat::Pcm32;
-    default: return SampleFormat::Float;
+    case SF_FORMAT_PCM_16:
+      return SampleFormat::Pcm16;
+    case SF_FORMAT_PCM_24:
+      return SampleFormat::Pcm24;
+    case SF_FORMAT_PCM_32:
+      return SampleFormat::Pcm32;
+    default:
+      return SampleFormat::Float;
   }
 }
 
@@ -63,10 +67,14 @@ bool dataChunkCut(SNDFILE* file) {
 
 int subtypeOf(SampleFormat format) {
   switch (format) {
-    case SampleFormat::Pcm16: return SF_FORMAT_PCM_16;
-    case SampleFormat::Pcm24: return SF_FORMAT_PCM_24;
-    case SampleFormat::Pcm32: return SF_FORMAT_PCM_32;
-    case SampleFormat::Float: break;
+    case SampleFormat::Pcm16:
+      return SF_FORMAT_PCM_16;
+    case SampleFormat::Pcm24:
+      return SF_FORMAT_PCM_24;
+    case SampleFormat::Pcm32:
+      return SF_FORMAT_PCM_32;
+    case SampleFormat::Float:
+      break;
   }
   return SF_FORMAT_FLOAT;
 }
@@ -97,10 +105,14 @@ SampleFormat parseSampleFormat(const std::string& text) {
 
 const char* sampleFormatName(SampleFormat format) {
   switch (format) {
-    case SampleFormat::Pcm16: return "16-bit";
-    case SampleFormat::Pcm24: return "24-bit";
-    case SampleFormat::Pcm32: return "32-bit";
-    case SampleFormat::Float: break;
+    case SampleFormat::Pcm16:
+      return "16-bit";
+    case SampleFormat::Pcm24:
+      return "24-bit";
+    case SampleFormat::Pcm32:
+      return "32-bit";
+    case SampleFormat::Float:
+      break;
   }
   return "float";
 }
@@ -113,8 +125,7 @@ WavReader::WavReader(const std::string& path) : path_(path) {
   SF_INFO sf{};
   file_ = sf_open(path.c_str(), SFM_READ, &sf);
   if (!file_)
-    throw CliError(path + ": not a readable sound file (" + sf_strerror(nullptr) + "); r318 reads " +
-                   readableKinds());
+    throw CliError(path + ": not a readable sound file (" + sf_strerror(nullptr) + "); r318 reads " + readableKinds());
   truncated_ = dataChunkCut(file_);
   try {
     info_ = checkedInfo(path, sf);

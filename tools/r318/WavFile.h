@@ -1,8 +1,9 @@
 #pragma once
 // Sound files read and WAV files written through libsndfile, as interleaved 32-bit floats.
 // Reading accepts every mono or stereo file libsndfile reads (WAV, W64, RF64, AIFF, FLAC, Ogg, ...); anything
-// else is refused with a one-line CliError that names the kinds it reads. Writing goes through OutputFile: a temporary file renamed over the final name only by
-// commit(), so an interrupted or failed write never leaves a partial file under that name.
+// else is refused with a one-line CliError that names the kinds it reads. Writing goes through OutputFile: a temporary
+// file renamed over the final name only by commit(), so an interrupted or failed write never leaves a partial file
+// under that name.
 #include <sndfile.h>
 
 #include <cstdint>

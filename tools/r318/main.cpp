@@ -30,8 +30,7 @@ void printHelp(const Command& c) {
 
 }  // namespace
 
-Registration::Registration(std::string name, std::string usage, std::string summary, CommandFn run,
-                           std::string help) {
+Registration::Registration(std::string name, std::string usage, std::string summary, CommandFn run, std::string help) {
   registry()[name] = Command{name, std::move(usage), std::move(summary), run, std::move(help)};
 }
 

@@ -16,7 +16,7 @@ struct OnStack : First, Rest... {
     using Steinberg::FUnknownPrivate::iidEqual;
     *obj = nullptr;
     if (iidEqual(iid, Steinberg::FUnknown::iid) || iidEqual(iid, First::iid)) *obj = static_cast<First*>(this);
-    ((iidEqual(iid, Rest::iid) ? *obj = static_cast<Rest*>(this) : nullptr), ...);
+    ((iidEqual(iid, Rest::iid) ? * obj = static_cast<Rest*>(this) : nullptr), ...);
     return *obj ? Steinberg::kResultOk : Steinberg::kNoInterface;
   }
   Steinberg::uint32 PLUGIN_API addRef() override { return 1; }

@@ -44,15 +44,24 @@ RenderOptions parseRender(int argc, char** argv) {
       if (i + 1 >= argc) throw std::runtime_error(a + " needs a value");
       return argv[++i];
     };
-    if (a == "--rate") o.rate = std::stod(next());
-    else if (a == "--block") o.block = std::stoi(next());
-    else if (a == "--in") o.inChannels = std::stoi(next());
-    else if (a == "--out") o.outChannels = std::stoi(next());
-    else if (a == "--double") o.doublePrecision = true;
-    else if (a == "--input") o.input = next();
-    else if (a == "--output") o.output = next();
-    else if (a == "--load-state") o.loadState = next();
-    else if (a == "--save-state") o.saveState = next();
+    if (a == "--rate")
+      o.rate = std::stod(next());
+    else if (a == "--block")
+      o.block = std::stoi(next());
+    else if (a == "--in")
+      o.inChannels = std::stoi(next());
+    else if (a == "--out")
+      o.outChannels = std::stoi(next());
+    else if (a == "--double")
+      o.doublePrecision = true;
+    else if (a == "--input")
+      o.input = next();
+    else if (a == "--output")
+      o.output = next();
+    else if (a == "--load-state")
+      o.loadState = next();
+    else if (a == "--save-state")
+      o.saveState = next();
     else if (a == "--set") {
       int block = 0, offset = 0;
       unsigned id = 0;
@@ -83,9 +92,9 @@ void writeBytes(const std::string& path, const void* data, std::size_t size) {
 int scanCommand(const juce::String& bundle) {
   for (auto* d : scan(bundle))
     std::printf("name=%s|vendor=%s|version=%s|category=%s|format=%s|instrument=%d|ins=%d|outs=%d|uid=%08x\n",
-                d->name.toRawUTF8(), d->manufacturerName.toRawUTF8(), d->version.toRawUTF8(),
-                d->category.toRawUTF8(), d->pluginFormatName.toRawUTF8(), d->isInstrument, d->numInputChannels,
-                d->numOutputChannels, static_cast<unsigned>(d->uniqueId));
+                d->name.toRawUTF8(), d->manufacturerName.toRawUTF8(), d->version.toRawUTF8(), d->category.toRawUTF8(),
+                d->pluginFormatName.toRawUTF8(), d->isInstrument, d->numInputChannels, d->numOutputChannels,
+                static_cast<unsigned>(d->uniqueId));
   return 0;
 }
 
@@ -99,7 +108,8 @@ int paramsCommand(const juce::String& bundle) {
                 p->isDiscrete(), p->isAutomatable(), p->getDefaultValue(), p->getLabel().toRawUTF8());
   }
   if (auto* bypass = inst.getBypassParameter())
-    std::printf("bypass\t%s\n", dynamic_cast<juce::HostedAudioProcessorParameter*>(bypass)->getParameterID().toRawUTF8());
+    std::printf("bypass\t%s\n",
+                dynamic_cast<juce::HostedAudioProcessorParameter*>(bypass)->getParameterID().toRawUTF8());
   plugin.prepare(false);
   std::printf("latency\t%d\ntail\t%.6f\ndouble\t%d\n", inst.getLatencySamples(), inst.getTailLengthSeconds(),
               inst.supportsDoublePrecisionProcessing());
@@ -108,8 +118,8 @@ int paramsCommand(const juce::String& bundle) {
 }
 
 template <class T>
-void processBlocks(HostedPlugin& plugin, const RenderOptions& o, const std::vector<float>& in,
-                   std::vector<float>& out, std::size_t frames) {
+void processBlocks(HostedPlugin& plugin, const RenderOptions& o, const std::vector<float>& in, std::vector<float>& out,
+                   std::size_t frames) {
   auto& inst = plugin.instance();
   const int channels = std::max(o.inChannels, o.outChannels);
   juce::AudioBuffer<T> buffer(channels, o.block);
