@@ -30,8 +30,9 @@ class TransportClock {
   LV2_URID objectType_ = 0, blankType_ = 0, positionClass_ = 0, frameKey_ = 0, speedKey_ = 0;
   LV2_URID longType_ = 0, intType_ = 0, floatType_ = 0, doubleType_ = 0, sequenceType_ = 0, beatTime_ = 0;
   bool known_ = false;
-  double frame_ = 0.0;  // transport frame at the current sample
-  double speed_ = 0.0;  // transport frames per audio frame
+  double frame_ = 0.0;                       // transport frame at the current sample
+  double speed_ = 0.0;                       // transport frames per audio frame
+  alignas(8) uint8_t objectCopy_[512] = {};  // audio thread: the position object being read, aligned
 };
 
 }  // namespace r318lv2

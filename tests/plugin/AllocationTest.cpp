@@ -9,6 +9,7 @@
 #include "clapcompat/ClapCompat.h"
 
 #include "plugin/Params.h"
+#include "plugin/SpareBuilder.h"
 #include "tests/plugin/CountingAllocator.h"
 #include "tests/plugin/CountingLocks.h"
 #include "tests/plugin/InProcess.h"
@@ -111,16 +112,27 @@ TEST_F(Allocation, NoneWhileAContinuousControlGlides) {
   EXPECT_EQ(totalLocks(counts), 0);
 }
 
-// A switch's circuit is built off the audio thread while the old sound plays on; the host here calls faster than
-// real time, so each switch block is followed by the pause a real-time host would leave for its spare.
+// A switch's circuit is built off the audio thread while the old sound plays on. The host here calls faster than
+// real time, so after each switch block it leaves the pause a real-time host's next blocks would give the builder;
+// it waits for the spare itself, since how long a build takes depends on the machine (and on sanitizers).
 TEST_F(Allocation, NoneWhenSwitchesFlip) {
+  r318host::Host local;
+  r318host::Instance instance(r318::createPlugin(local.clap()), local);
+  r318::Plugin& p = *r318::Plugin::from(instance.plugin());
+  int builtBefore = 0;
   const auto counts = run(
+      instance,
       [&](int b, r318host::InputEvents& e) {
         if (b > 0 && b % 94 == 0) {
+          builtBefore = p.rebuild.spares->built();
           e.paramValue(r318::P_CHANNEL, (b / 94) % 2);
           e.paramValue(r318::P_A_BRIGHT, (b / 188) % 2);
         }
-        if (b % 94 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (b % 94 == 1) {
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+          while (p.rebuild.spares->built() == builtBefore && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
       },
       [](int b) { return b % 600 > 300; });
   EXPECT_EQ(total(counts, 1, BLOCKS), 0);
