@@ -184,16 +184,31 @@ void compileHead(Net const& net, double rate, Sys& sys, Branches& branches, Mat&
     if (M(k, k) == 0.0) M(k, k) = 1e-12;
 }
 
-void compileTail(Net const& net, Sys& sys, Branches const& branches, Mat const& S) {
+namespace {
+
+// What the rows of the transfer matrices are read against: each input's weights on the nodes, and the node pairs
+// of the branches (x), the ports (p) and the outputs (y).
+struct RowSets {
   std::vector<std::vector<double>> w;
-  for (int k = 0; k < sys.nu; ++k) w.push_back(inputWeights(net, sys.nn, k));
   std::vector<PairAB> br, pr, yr;
-  for (auto const& [a, b] : branches) br.push_back({a, b});
-  for (Port const& p : net.ports) pr.push_back({p.a, p.b});
-  for (Out const& o : net.outs) yr.push_back({o.a, o.b});
-  fillRows(S, br, branches, net, w, sys.Hxx, sys.Hxu, sys.Hxi);
-  fillRows(S, pr, branches, net, w, sys.Hpx, sys.Hpu, sys.Hpi);
-  fillRows(S, yr, branches, net, w, sys.Hyx, sys.Hyu, sys.Hyi);
+};
+
+RowSets rowSets(Net const& net, Sys const& sys, Branches const& branches) {
+  RowSets r;
+  for (int k = 0; k < sys.nu; ++k) r.w.push_back(inputWeights(net, sys.nn, k));
+  for (auto const& [a, b] : branches) r.br.push_back({a, b});
+  for (Port const& p : net.ports) r.pr.push_back({p.a, p.b});
+  for (Out const& o : net.outs) r.yr.push_back({o.a, o.b});
+  return r;
+}
+
+}  // namespace
+
+void compileTail(Net const& net, Sys& sys, Branches const& branches, Mat const& S) {
+  RowSets const r = rowSets(net, sys, branches);
+  fillRows(S, r.br, branches, net, r.w, sys.Hxx, sys.Hxu, sys.Hxi);
+  fillRows(S, r.pr, branches, net, r.w, sys.Hpx, sys.Hpu, sys.Hpi);
+  fillRows(S, r.yr, branches, net, r.w, sys.Hyx, sys.Hyu, sys.Hyi);
   sys.finish();
   sys.ready = true;
 }
@@ -253,12 +268,7 @@ Variation Compiler::variation(std::vector<std::int32_t> const& resistors) const 
   Sys s;
   Branches branches;
   compileSizes(last, rate, s, branches);
-  std::vector<std::vector<double>> w;
-  for (int k = 0; k < s.nu; ++k) w.push_back(inputWeights(last, s.nn, k));
-  std::vector<PairAB> br, pr, yr;
-  for (auto const& [a, b] : branches) br.push_back({a, b});
-  for (Port const& p : last.ports) pr.push_back({p.a, p.b});
-  for (Out const& o : last.outs) yr.push_back({o.a, o.b});
+  auto const [w, br, pr, yr] = rowSets(last, s, branches);
   // H0 as compileTail computes it, block by block.
   int const c = s.nx + s.nu + s.np;
   out.H0 = Mat(s.nx + s.np + s.ny, c);
