@@ -60,8 +60,7 @@ void Core::apply(Setting const& s) {
   runner.devs = built.devs;
   runner.groupOf = built.groups;
   runner.fn = engine == dk::Engine::fast ? devFnFast : devFn;
-  runner.quiet = devQuiet;
-  runner.engine = engine;
+  runner.useEngine(engine, devQuiet);
   runner.set(engine == dk::Engine::fast ? stageCompiler.compile(net, built.stages, rate, built.knobRes)
                                         : compiler.compile(net, rate));
   runner.settings.maxStep = MAX_NEWTON_STEP;
@@ -93,24 +92,15 @@ void Core::glide(Setting const& s) {
 bool Core::restoreState(Core const& from) noexcept {
   dk::Runner& r = runner;
   dk::Runner const& f = from.runner;
-  if (r.x.size() != f.x.size() || r.v.size() != f.v.size() || r.i.size() != f.i.size() ||
-      r.devs.size() != f.devs.size() || rate != from.rate || tank.fast != from.tank.fast ||
-      tank.springs.size() != from.tank.springs.size())
+  if (!r.state.sameShape(f.state) || r.devs.size() != f.devs.size() || rate != from.rate ||
+      tank.fast != from.tank.fast || tank.springs.size() != from.tank.springs.size())
     return false;
-  std::copy(f.x.begin(), f.x.end(), r.x.begin());
-  std::copy(f.x.begin(), f.x.end(), r.xOther.begin());
-  std::fill(r.vx.begin(), r.vx.end(), 0.0);
-  std::copy(f.v.begin(), f.v.end(), r.v.begin());
-  std::copy(f.v.begin(), f.v.end(), r.vPrev.begin());
-  std::copy(f.i.begin(), f.i.end(), r.i.begin());
+  r.restoreSettled(f);  // every device evaluated on the next sample
   for (std::size_t k = 0; k < r.devs.size(); ++k) {
     r.devs[k].integral = f.devs[k].integral;
     r.devs[k].vLast = f.devs[k].vLast;
     r.devs[k].clip = f.devs[k].clip;
   }
-  std::fill(r.quietSet.quiet.begin(), r.quietSet.quiet.end(), 0);  // every device evaluated on the next sample
-  r.quietSet.listed = false;
-  std::fill(r.lu.valid.begin(), r.lu.valid.end(), 0);
   tank = from.tank;
   tank.nonlinear = !setting.tankLinear;
   if (tank.nonlinear) tank.setStrength(setting.tankDrive);
@@ -154,11 +144,12 @@ void Core::presetOperatingPoint() {
 
   // A charged capacitor carries no current: i = gc · v + x = 0.
   std::size_t const caps = std::min(net.caps.size(), runner.sys.gc.size());
-  for (std::size_t k = 0; k < caps && k < runner.x.size(); ++k)
-    runner.x[k] = -runner.sys.gc[k] * across(net.caps[k].a, net.caps[k].b);
-  for (std::size_t q = 0; q < net.ports.size() && q < runner.v.size(); ++q)
-    runner.v[q] = across(net.ports[q].a, net.ports[q].b);
-  runner.vPrev = runner.v;
+  dk::RunnerState& state = runner.state;
+  for (std::size_t k = 0; k < caps && k < state.x.size(); ++k)
+    state.x[k] = -runner.sys.gc[k] * across(net.caps[k].a, net.caps[k].b);
+  for (std::size_t q = 0; q < net.ports.size() && q < state.v.size(); ++q)
+    state.v[q] = across(net.ports[q].a, net.ports[q].b);
+  state.vPrev = state.v;
 }
 
 void Core::settle(double seconds, std::atomic<bool> const* abort) {

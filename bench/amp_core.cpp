@@ -40,7 +40,7 @@ void coreStep(benchmark::State& state, r318::Setting const& s, double volts) {
     benchmark::DoNotOptimize(out[0]);
   }
   report(state);
-  state.counters["failures"] = c.runner.failures;
+  state.counters["failures"] = c.runner.stats.failures;
 }
 
 void BM_CoreSilence(benchmark::State& state) { coreStep(state, r318::Setting{}, 0.0); }

@@ -43,10 +43,10 @@ void runnerStep(benchmark::State& state) {
     double in[4] = {drive(k++, rate), 10.0, 0.0, 0.0};
     rig.r.step(in, out);
     benchmark::DoNotOptimize(out);
-    iterations += rig.r.iterations;
+    iterations += rig.r.stats.iterations;
   }
   state.counters["newton/sample"] = double(iterations) / double(state.iterations());
-  state.counters["failures"] = rig.r.failures;
+  state.counters["failures"] = rig.r.stats.failures;
   state.counters["xRealTime"] = benchmark::Counter(1.0 / rate, benchmark::Counter::kIsIterationInvariantRate);
   state.SetLabel("nodes " + std::to_string(rig.r.sys.nn) + ", states " + std::to_string(rig.r.sys.nx) + ", ports " +
                  std::to_string(rig.r.sys.np) + ", devices " + std::to_string(rig.r.devs.size()));

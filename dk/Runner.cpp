@@ -8,13 +8,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 namespace dk {
 
+void Runner::useEngine(Engine engine, DevQuietFn quiet) {
+  if (engine == Engine::fast)
+    solver = FastSolver{quiet, {}};
+  else
+    solver = ReferenceSolver{};
+}
+
 void Runner::set(Sys const& s) {
-  bool const keepX = !x.empty() && x.size() == std::size_t(s.nx);
   sys = s;
-  if (!keepX) x.assign(std::size_t(s.nx), 0.0);
   // Rows that are mostly full are kept dense as well.
   sys.csrP.fin(sys.csrP.cols, true);
   sys.csrPI.fin(sys.csrPI.cols, true);
@@ -22,12 +28,7 @@ void Runner::set(Sys const& s) {
   sys.csrY.fin(sys.csrY.cols, true);
   std::size_t const np = std::size_t(s.np);
   std::size_t const nx = std::size_t(s.nx);
-  if (v.size() != np) {
-    v.assign(np, 0.0);
-    i.assign(np, 0.0);
-  }
-  vx.assign(nx, 0.0);
-  xOther = x;
+  state.fit(nx, np);
   p.assign(np, 0.0);
   scratch.J.assign(np * np, 0.0);
   scratch.d.assign(np, 0.0);
@@ -36,7 +37,6 @@ void Runner::set(Sys const& s) {
   pred.assign(np, 0.0);
   scratch.iOld.assign(np, 0.0);
   if (jac.size() != JAC_STRIDE * np) jac.assign(JAC_STRIDE * np, 0.0);
-  vPrev = v;
 
   // A device whose ports lie outside the installed system (a device list that does not belong to the
   // netlist) would be handed memory beyond the port vectors: it takes no part and counts as a failure.
@@ -48,7 +48,7 @@ void Runner::set(Sys const& s) {
     if (fits)
       liveDevs.push_back(std::int32_t(k));
     else
-      ++failures;
+      ++stats.failures;
   }
   int G = 0;
   for (std::size_t k = 0; k < devs.size(); ++k) G = std::max(G, (k < groupOf.size() ? std::max(groupOf[k], 0) : 0) + 1);
@@ -78,45 +78,12 @@ void Runner::set(Sys const& s) {
 
   scratch.z.assign(std::size_t(s.nx + s.nu + s.np), 0.0);
   scratch.piTmp.assign(np, 0.0);
-  lu.factors.assign(std::size_t(G) + 1, {});
-  lu.piv.assign(std::size_t(G) + 1, {});
-  lu.valid.assign(std::size_t(G) + 1, 0);
-  for (int g = 0; g <= G; ++g) {
-    std::size_t const m = groupPorts[g].size();
-    lu.factors[g].assign(m * m, 0.0);
-    lu.piv[g].assign(m, 0);
-  }
   std::size_t maxW = 0;
   for (Mat const& Gm : sys.gl) maxW = std::max(maxW, std::size_t(Gm.rows));
   scratch.winding.assign(maxW, 0.0);
   probeI.assign(probeCaps.size(), 0.0);
   sys.coupled.fit(scratch.coupled);
-  // Every device is evaluated on the first fast sample after an install.
-  quietSet.quiet.assign(devs.size(), 0);
-  // Without a quiet interval, the empty one (+inf, -inf) holds for no voltage.
-  quietSet.low.assign(devs.size(), HUGE_VAL);
-  quietSet.high.assign(devs.size(), -HUGE_VAL);
-  if (quiet != nullptr)
-    for (std::int32_t const k : liveDevs) {
-      double lo = 0.0, hi = 0.0;
-      if (devs[std::size_t(k)].nPorts > 0 && quiet(devs[std::size_t(k)], lo, hi)) {
-        quietSet.low[std::size_t(k)] = lo;
-        quietSet.high[std::size_t(k)] = hi;
-      }
-    }
-  quietSet.activePorts.assign(np, 0);
-  quietSet.activeDevs.assign(devs.size(), 0);
-  quietSet.activeBlocks.assign(devs.size(), Blk{});
-  quietSet.portsFrom.assign(std::size_t(G) + 1, 0);
-  quietSet.devsFrom.assign(std::size_t(G) + 1, 0);
-  quietSet.quietDevs.assign(devs.size(), QuietSet::Quiet{});
-  quietSet.quietCount = 0;
-  quietSet.quietPorts.assign(np, 0);
-  quietSet.quietPortCount = 0;
-  quietSet.busyGroups.assign(std::size_t(G), 0);
-  quietSet.busyCount = 0;
-  quietSet.unsolved.assign(std::size_t(G), 0);
-  quietSet.listed = false;
+  std::visit([this](auto& engine) { engine.install(*this); }, solver);
 }
 
 void Runner::evalDevice(int k) noexcept {
@@ -125,7 +92,7 @@ void Runner::evalDevice(int k) noexcept {
   int const n = dv.nPorts;
   if (fn == nullptr || n <= 0) return;
   double* dj = scratch.devJac.data();
-  fn(dv, v.data() + fp, i.data() + fp, dj);
+  fn(dv, state.v.data() + fp, state.i.data() + fp, dj);
   double* row = jac.data() + std::size_t(JAC_STRIDE) * std::size_t(fp);
   switch (n) {
     case 1:
@@ -147,7 +114,7 @@ void Runner::evalAll() noexcept {
   for (std::int32_t const k : liveDevs) evalDevice(k);
   // pred = p + Hpi i
   int const np = sys.np;
-  sys.csrPI.apply(i.data(), scratch.piTmp.data());
+  sys.csrPI.apply(state.i.data(), scratch.piTmp.data());
   for (int k = 0; k < np; ++k) pred[k] = p[k] + scratch.piTmp[k];
 }
 
@@ -158,14 +125,14 @@ void Runner::updateCurrents(int g) noexcept {
 }
 
 void Runner::updateCurrentsOf(std::int32_t const* P, int m, std::int32_t const* D, int nd) noexcept {
-  for (int j = 0; j < m; ++j) scratch.iOld[P[j]] = i[P[j]];
+  for (int j = 0; j < m; ++j) scratch.iOld[P[j]] = state.i[P[j]];
   for (int k = 0; k < nd; ++k) evalDevice(D[k]);
   // pred += Hpi[:, q] * (i[q] - iOld[q]) for every changed port current, keeping pred = p + Hpi i.
   int const np = sys.np;
   double* pr = pred.data();
   for (int j = 0; j < m; ++j) {
     int const q = P[j];
-    double const di = i[q] - scratch.iOld[q];
+    double const di = state.i[q] - scratch.iOld[q];
     if (di == 0.0) continue;
     double const* h = sys.HpiT.row(q);
     for (int k = 0; k < np; ++k) pr[k] += h[k] * di;
@@ -218,7 +185,7 @@ void Runner::buildJ(std::int32_t const* P, int m, Blk const* B, int nb, double* 
 
 double Runner::solveGroup(int g) noexcept { return solveGroup(g, {settings.maxNewton, settings.maxStep, false}); }
 
-double Runner::solveGroup(int g, Limits const& limits) noexcept {
+double Runner::solveGroup(int g, Limits const& limits, LuMode* lu) noexcept {
   std::vector<std::int32_t> const& Pv = groupPorts[std::size_t(g)];
   int const m = int(Pv.size());
   int const maxNewton = limits.maxNewton;
@@ -226,46 +193,46 @@ double Runner::solveGroup(int g, Limits const& limits) noexcept {
   bool const robust = limits.damped;
   if (maxNewton <= 0 || m == 0) return 0.0;
   std::int32_t const* P = Pv.data();
-  bool const luMode = !robust && (settings.luAlways || (settings.luPerSample && m >= settings.luMinSize));
+  bool const luMode = !robust && lu != nullptr && lu->on(m);
   double e0 = 0.0;
   double ePrev = 0.0;
   bool builtLast = false;
   for (int k = 0;;) {
-    double const e = newtonResidual(m, P, v.data(), pred.data(), scratch.resid.data());
+    double const e = newtonResidual(m, P, state.v.data(), pred.data(), scratch.resid.data());
     if (k == 0) e0 = e;
     if (!(e < NEWTON_DIVERGED)) {
-      ++failures;
-      if (luMode) lu.valid[g] = 0;
+      ++stats.failures;
+      if (luMode) lu->valid[g] = 0;
       return e;
     }
-    if (e < settings.tol) {
+    if (e < TOL) {
       if (e > TOL_LINEAR) finishWithin(g, m, P);
       return e0;
     }
     for (int j = 0; j < m; ++j) scratch.d[j] = -scratch.resid[j];
     if (luMode) {
-      if (k > 0 && !builtLast && e > LU_REFRESH * ePrev) lu.valid[g] = 0;
+      if (k > 0 && !builtLast && e > LuMode::REFRESH * ePrev) lu->valid[g] = 0;
       ePrev = e;
-      double* f = lu.factors[g].data();
-      std::int32_t* pv = lu.piv[g].data();
+      double* f = lu->factors[g].data();
+      std::int32_t* pv = lu->piv[g].data();
       builtLast = false;
-      if (lu.valid[g]) {
-        ++lu.reuses;
+      if (lu->valid[g]) {
+        ++lu->reuses;
       } else {
         buildA(g, f);
         if (!luAny(m, f, pv)) {
-          ++failures;
+          ++stats.failures;
           return e0;
         }
-        lu.valid[g] = 1;
-        ++lu.builds;
+        lu->valid[g] = 1;
+        ++lu->builds;
         builtLast = true;
       }
       lusAny(m, f, pv, scratch.d.data());
     } else {
       buildA(g, scratch.J.data());
       if (!gaussSolve(m, scratch.J.data(), scratch.d.data())) {
-        ++failures;
+        ++stats.failures;
         return e0;
       }
     }
@@ -275,11 +242,11 @@ double Runner::solveGroup(int g, Limits const& limits) noexcept {
     if (robust && !luMode)
       dampedStep(g, m, P, scale, e);
     else {
-      for (int j = 0; j < m; ++j) v[P[j]] += scale * scratch.d[j];
+      for (int j = 0; j < m; ++j) state.v[P[j]] += scale * scratch.d[j];
       updateCurrents(g);
     }
     ++k;
-    ++iterations;
+    ++stats.iterations;
     if (k >= maxNewton) return e0;
   }
 }
@@ -304,37 +271,37 @@ void Runner::stepLinear(std::int32_t const* P, int m, Blk const* B, int nb) noex
       double const* g = jac.data() + std::size_t(JAC_STRIDE) * std::size_t(c + t);
       double di = 0.0;
       for (int u = 0; u < n; ++u) di += g[u] * ds[u];
-      i[std::size_t(c + t)] += di;
+      state.i[std::size_t(c + t)] += di;
       addScaled(sys.HpiT.row(c + t), di, pred.data(), sys.np);
     }
     ds += n;
   }
-  for (int j = 0; j < m; ++j) v[P[j]] += scratch.d[j];
+  for (int j = 0; j < m; ++j) state.v[P[j]] += scratch.d[j];
 }
 
 // Line search: halve the step until the residual drops below e, at most six tries (last factor 1/32). A step
 // that makes any residual NaN is not accepted.
 void Runner::dampedStep(int g, int m, std::int32_t const* P, double scale, double e) noexcept {
-  for (int j = 0; j < m; ++j) scratch.vOld[j] = v[P[j]];
+  for (int j = 0; j < m; ++j) scratch.vOld[j] = state.v[P[j]];
   double factor = 1.0;
   for (int t = 0; t < 6; ++t) {
     double const f = scale * factor;
-    for (int j = 0; j < m; ++j) v[P[j]] = scratch.vOld[j] + f * scratch.d[j];
+    for (int j = 0; j < m; ++j) state.v[P[j]] = scratch.vOld[j] + f * scratch.d[j];
     updateCurrents(g);
-    if (newtonResidual(m, P, v.data(), pred.data(), scratch.resid.data()) < e) return;
+    if (newtonResidual(m, P, state.v.data(), pred.data(), scratch.resid.data()) < e) return;
     factor *= 0.5;
   }
 }
 
 // Phase 1: sweeps over the stage groups. True when one sweep found every group within tol on entry.
-bool Runner::sweepStages() noexcept {
+bool Runner::sweepStages(LuMode* lu) noexcept {
   int const sweeps = std::max(settings.maxSweeps, 0);
   for (int s = 0; s < sweeps; ++s) {
     bool converged = true;
     for (int g = 0; g < stageGroups; ++g)
-      if (!(solveGroup(g) < settings.tol)) converged = false;
+      if (!(solveGroup(g, {settings.maxNewton, settings.maxStep, false}, lu) < TOL)) converged = false;
     if (converged) {
-      lastIterations = s;
+      stats.lastIterations = s;
       return true;
     }
   }
@@ -342,62 +309,67 @@ bool Runner::sweepStages() noexcept {
 }
 
 // Phase 2, then the damped rescue from the previous sample's solution.
-void Runner::fallBack() noexcept {
+void Runner::fallBack(Limits const& global, Rescue const& rescue, LuMode* lu) noexcept {
   int const sweeps = std::max(settings.maxSweeps, 0);
   int const globals = std::max(settings.maxGlobal, 0);
-  std::copy(vPrev.begin(), vPrev.end(), v.begin());
+  std::copy(state.vPrev.begin(), state.vPrev.end(), state.v.begin());
   evalAll();
-  if (sweepStages()) {
-    lastIterations = sweeps;
+  if (sweepStages(lu)) {
+    stats.lastIterations = sweeps;
     return;
   }
   for (int t = 0; t < globals; ++t)
-    if (solveGroup(stageGroups, {settings.maxNewton, settings.maxStep, settings.robustGlobal}) < settings.tol) {
-      lastIterations = sweeps + t;
+    if (solveGroup(stageGroups, global, lu) < TOL) {
+      stats.lastIterations = sweeps + t;
       return;
     }
-  int const calls = dampedRescue(settings.rescue);
-  lastIterations = sweeps + globals + std::abs(calls);
-  if (calls < 0) ++failures;
+  int const calls = dampedRescue(rescue);
+  stats.lastIterations = sweeps + globals + std::abs(calls);
+  if (calls < 0) ++stats.failures;
 }
 
 // Damped Newton over all ports from the previous sample's solution, at most r.calls solves of r.maxNewton
 // iterations each. The calls made, negative when none ended within tol.
 int Runner::dampedRescue(Rescue const& r) noexcept {
-  std::copy(vPrev.begin(), vPrev.end(), v.begin());
+  std::copy(state.vPrev.begin(), state.vPrev.end(), state.v.begin());
   evalAll();
   for (int calls = 1; calls <= r.calls; ++calls)
-    if (solveGroup(stageGroups, {r.maxNewton, r.maxStep, true}) < settings.tol) return calls;
+    if (solveGroup(stageGroups, {r.maxNewton, r.maxStep, true}) < TOL) return calls;
   return -r.calls;
 }
 
 void Runner::step(double const* in, double* out) noexcept {
-  int const np = sys.np;
   if (!sys.ready) {
     // Nothing was compiled: report silence and a failure, leave the state alone.
     std::fill(out, out + sys.ny, 0.0);
-    ++failures;
+    ++stats.failures;
     return;
   }
-  if (engine == Engine::fast) {
-    stepFast(in, out);
-    return;
-  }
-  if (settings.luPerSample) std::fill(lu.valid.begin(), lu.valid.end(), 0);
+  if (FastSolver* fast = std::get_if<FastSolver>(&solver))
+    fast->step(*this, in, out);
+  else if (ReferenceSolver* reference = std::get_if<ReferenceSolver>(&solver))
+    reference->step(*this, in, out);
+}
 
-  statePart(in);
+void Runner::restoreSettled(Runner const& from) noexcept {
+  state.restoreSettled(from.state);
+  if (FastSolver* fast = std::get_if<FastSolver>(&solver))
+    fast->forget();
+  else if (ReferenceSolver* reference = std::get_if<ReferenceSolver>(&solver))
+    reference->forget();
+}
 
-  // Linear extrapolation from the last two samples.
+// Linear extrapolation from the last two samples.
+void Runner::extrapolate() noexcept {
+  int const np = sys.np;
   for (int q = 0; q < np; ++q) {
-    double const t = v[q];
-    v[q] = 2.0 * t - vPrev[q];
-    vPrev[q] = t;
+    double const t = state.v[q];
+    state.v[q] = 2.0 * t - state.vPrev[q];
+    state.vPrev[q] = t;
   }
-  evalAll();
+}
 
-  iterations = 0;
-  if (!sweepStages()) fallBack();
-
+void Runner::finishSample(double const* in, double* out) noexcept {
   integrate();
   products(in, out);
   probe();
@@ -407,11 +379,11 @@ void Runner::step(double const* in, double* out) noexcept {
 // p = Hpx x + Hpu u
 void Runner::statePart(double const* in) noexcept {
   if (!sys.coupled.empty()) {
-    sys.coupled.statePart(x.data(), in, p.data(), scratch.coupled);
+    sys.coupled.statePart(state.x.data(), in, p.data(), scratch.coupled);
     return;
   }
   double* zp = scratch.z.data();
-  std::copy(x.begin(), x.end(), zp);
+  std::copy(state.x.begin(), state.x.end(), zp);
   std::copy(in, in + sys.nu, zp + sys.nx);
   sys.csrP.apply(zp, p.data());
 }
@@ -419,20 +391,20 @@ void Runner::statePart(double const* in) noexcept {
 // vx = Hxx x + Hxu u + Hxi i,  out = Hyx x + Hyu u + Hyi i
 void Runner::products(double const* in, double* out) noexcept {
   if (!sys.coupled.empty()) {
-    sys.coupled.finish(x.data(), in, i.data(), xOther.data(), out, scratch.coupled);
+    sys.coupled.finish(state.x.data(), in, state.i.data(), state.xOther.data(), out, scratch.coupled);
     return;
   }
   double* zp = scratch.z.data();
   std::copy(in, in + sys.nu, zp + sys.nx);
-  std::copy(i.begin(), i.end(), zp + sys.nx + sys.nu);
-  sys.csrX.apply(zp, vx.data());
+  std::copy(state.i.begin(), state.i.end(), zp + sys.nx + sys.nu);
+  sys.csrX.apply(zp, state.vx.data());
   sys.csrY.apply(zp, out);
 }
 
 void Runner::integrate() noexcept {
   for (std::int32_t k : intDevs) {
     Dev& dv = devs[std::size_t(k)];
-    double const vNow = v[dv.firstPort];
+    double const vNow = state.v[dv.firstPort];
     double const s = (dv.vLast + vNow) * dv.halfT;
     int const nClip = std::clamp(dv.nClip, 0, 8);
     for (int c = 0; c < nClip; ++c) dv.clip[c] = std::max(std::min(dv.clip[c] + s, dv.clipMax[c]), -dv.clipMax[c]);
@@ -449,24 +421,24 @@ void Runner::probe() noexcept {
     if (!(c >= 0 && c < sys.nc))
       probeI[k] = 0.0;
     else if (folded)  // the next history current is already known: gc vx = -(x' + x) / 2
-      probeI[k] = 0.5 * (x[c] - xOther[c]);
+      probeI[k] = 0.5 * (state.x[c] - state.xOther[c]);
     else
-      probeI[k] = sys.gc[c] * vx[c] + x[c];
+      probeI[k] = sys.gc[c] * state.vx[c] + state.x[c];
   }
 }
 
 // A system compiled in parts keeps the history currents before and after the last sample, which give it back:
 // x' = -(2 gc vx + x) for a capacitor, x' = x + 2 Gamma vx for a winding group.
 double Runner::branchVoltage(int s) const {
-  if (sys.coupled.empty()) return vx[std::size_t(s)];
-  if (s < sys.nc) return -(x[std::size_t(s)] + xOther[std::size_t(s)]) / (2.0 * sys.gc[std::size_t(s)]);
+  if (sys.coupled.empty()) return state.vx[std::size_t(s)];
+  if (s < sys.nc) return -(state.x[std::size_t(s)] + state.xOther[std::size_t(s)]) / (2.0 * sys.gc[std::size_t(s)]);
   for (std::size_t g = 0; g < sys.gl.size(); ++g) {
     int const first = sys.lStart[g], w = sys.gl[g].rows;
     if (s < first || s >= first + w) continue;
     Mat G = sys.gl[g];
     std::vector<double> step(static_cast<std::size_t>(w));
     for (int r = 0; r < w; ++r)
-      step[std::size_t(r)] = 0.5 * (x[std::size_t(first + r)] - xOther[std::size_t(first + r)]);
+      step[std::size_t(r)] = 0.5 * (state.x[std::size_t(first + r)] - state.xOther[std::size_t(first + r)]);
     if (!gaussSolve(w, G.data.data(), step.data())) return std::nan("");
     return step[std::size_t(s - first)];
   }
@@ -477,13 +449,13 @@ double Runner::branchVoltage(int s) const {
 // (for a system compiled in parts, the products did it).
 void Runner::advance() noexcept {
   if (!sys.coupled.empty()) {  // the products gave the next history currents
-    x.swap(xOther);
+    state.x.swap(state.xOther);
     return;
   }
   int const nc = sys.nc;
   double const* gc = sys.gc.data();
-  double* xs = x.data();
-  double const* vxs = vx.data();
+  double* xs = state.x.data();
+  double const* vxs = state.vx.data();
   for (int c = 0; c < nc; ++c) xs[c] = -(2.0 * gc[c] * vxs[c] + xs[c]);
   for (std::size_t g = 0; g < sys.gl.size(); ++g) {
     Mat const& G = sys.gl[g];

@@ -64,7 +64,7 @@ TEST(AmpAllocation, RecoveringAllocatesNothing) {
     amp->process(block.data(), 256);
     amp->recoverHold = 0;
     long const before = allocations.load();
-    amp->core.runner.x[0] = NAN;
+    amp->core.runner.state.x[0] = NAN;
     amp->process(block.data(), 256);
     EXPECT_EQ(allocations.load(), before) << (channelB ? "channel B" : "channel A");
     EXPECT_GT(amp->recoverHold, 0);

@@ -104,7 +104,7 @@ TEST(Amp, InputIsSanitisedAndLimited) {
 TEST(Amp, KnobStepGlidesToItsTarget) {
   r318::Amp a = settled(1);
   a.setting.volumeA = 1.0;
-  int const failuresBefore = a.core.runner.failures;
+  int const failuresBefore = a.core.runner.stats.failures;
   std::vector<float> const in = tone(24000, 0.2, 330);
   double lastValue = a.core.setting.volumeA;
   int exactAt = -1, changes = 0;
@@ -127,7 +127,7 @@ TEST(Amp, KnobStepGlidesToItsTarget) {
   EXPECT_GT(exactAt, expected);
   EXPECT_LE(exactAt, expected + 2 * 64);
   EXPECT_EQ(changes, exactAt / 64);
-  EXPECT_EQ(a.core.runner.failures, failuresBefore);
+  EXPECT_EQ(a.core.runner.stats.failures, failuresBefore);
   EXPECT_EQ(a.recoverHold, 0);
   EXPECT_LT(largestStep, 0.1);  // a 330 Hz tone of this level moves by far less than that per sample
 }
@@ -223,7 +223,7 @@ TEST(Amp, BlowUpRecoversOnceEvery100ms) {
     int const hold = static_cast<int>(0.1 * RATE);
     std::vector<float> out(in.size());
     for (int i = 0; i < 12000; ++i) {
-      if (i == 1000 || i == 2000) a.core.runner.x[0] = NAN;
+      if (i == 1000 || i == 2000) a.core.runner.state.x[0] = NAN;
       float s = in[i];
       a.process(&s, 1);
       out[i] = s;

@@ -38,7 +38,7 @@ inline double groundedCapVolts(Core const& c, std::string const& name) {
 inline double presetCapVolts(Core const& c, std::string const& name) {
   std::int32_t n = node(c.net, name);
   for (std::size_t k = 0; k < c.net.caps.size(); ++k)
-    if (c.net.caps[k].a == n && c.net.caps[k].b == 0) return -c.runner.x[k] / c.runner.sys.gc[k];
+    if (c.net.caps[k].a == n && c.net.caps[k].b == 0) return -c.runner.state.x[k] / c.runner.sys.gc[k];
   return std::nan("");
 }
 

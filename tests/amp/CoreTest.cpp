@@ -32,7 +32,7 @@ Trace drive(Core& c, double volts, double hz, double seconds) {
   for (int k = 0; k < n; ++k) {
     c.step(volts * std::sin(2 * M_PI * hz * k / c.rate), o);
     for (int j = 0; j < CIRCUIT_OUTPUTS; ++j) r.out[j].push_back(o[j]);
-    if (c.runner.lastIterations > rescueAbove) ++r.rescues;
+    if (c.runner.stats.lastIterations > rescueAbove) ++r.rescues;
   }
   return r;
 }
@@ -51,9 +51,9 @@ TEST(Core, InitPresetsTheSelfBiasPoint) {
   EXPECT_NEAR(presetCapVolts(c, "vdd"), 14.44, 1e-12);
   EXPECT_NEAR(presetCapVolts(c, "X"), 0.0, 1e-15);
   std::size_t const j = std::size_t(c.built.jfetPort);
-  EXPECT_NEAR(c.runner.v[j], -1.0, 1e-12);      // vgs
-  EXPECT_NEAR(c.runner.v[j + 1], 7.84, 1e-12);  // vds
-  EXPECT_EQ(c.runner.vPrev, c.runner.v);
+  EXPECT_NEAR(c.runner.state.v[j], -1.0, 1e-12);      // vgs
+  EXPECT_NEAR(c.runner.state.v[j + 1], 7.84, 1e-12);  // vds
+  EXPECT_EQ(c.runner.state.vPrev, c.runner.state.v);
   EXPECT_EQ(c.runner.settings.maxStep, 8.0);
   EXPECT_EQ(c.tank.tankOut, 0.0);
   EXPECT_TRUE(c.tank.nonlinear);
@@ -79,7 +79,7 @@ class CoreAtRate : public ::testing::TestWithParam<double> {};
 
 TEST_P(CoreAtRate, SettledCircuitIsSilentAndSteady) {
   Core c = settled(GetParam());
-  EXPECT_EQ(c.runner.failures, 0);
+  EXPECT_EQ(c.runner.stats.failures, 0);
   Trace r = drive(c, 0, 0, 0.1);
   for (int k = 0; k < CIRCUIT_OUTPUTS; ++k) {
     if (k == OUT_DRAIN) continue;
@@ -87,7 +87,7 @@ TEST_P(CoreAtRate, SettledCircuitIsSilentAndSteady) {
   }
   // A further 0.1 s of silence moves the drain by less than a millivolt.
   EXPECT_NEAR(r.out[OUT_DRAIN].back(), c.drainRef, 1e-3);
-  EXPECT_EQ(c.runner.failures, 0);
+  EXPECT_EQ(c.runner.stats.failures, 0);
   EXPECT_EQ(r.rescues, 0);
 }
 
@@ -98,7 +98,7 @@ TEST(Core, SettleShorterThanOneSampleRunsExactlyOne) {
   a.settle(0.5 / 48000, nullptr);
   double o[CIRCUIT_OUTPUTS];
   b.step(0, o);
-  EXPECT_EQ(a.runner.x, b.runner.x);
+  EXPECT_EQ(a.runner.state.x, b.runner.state.x);
   EXPECT_EQ(a.drainRef, o[OUT_DRAIN]);
 }
 
@@ -107,15 +107,15 @@ TEST(Core, SettleWithTheAbortFlagSetReturnsBeforeTheFirstSample) {
   Core const before = a;
   std::atomic<bool> stop{true};
   a.settle(1.0, &stop);
-  EXPECT_EQ(a.runner.x, before.runner.x);
-  EXPECT_EQ(a.runner.v, before.runner.v);
+  EXPECT_EQ(a.runner.state.x, before.runner.state.x);
+  EXPECT_EQ(a.runner.state.v, before.runner.state.v);
   EXPECT_EQ(a.drainRef, before.drainRef);
 }
 
 TEST(Core, CleanThroughChannelA) {
   Core c = settled(96000);
   Trace r = drive(c, 0.1, 1000, 0.2);
-  EXPECT_EQ(c.runner.failures, 0);
+  EXPECT_EQ(c.runner.stats.failures, 0);
   EXPECT_EQ(r.rescues, 0);
   std::size_t const late = r.out[0].size() / 2;
   EXPECT_NEAR(r.peak(OUT_INPUT, late), 1.08, 0.03);  // 0.1 V × 11 behind the jack's divider
@@ -143,11 +143,11 @@ TEST(Core, ChannelBClipperLimitsHardDrive) {
   c.apply(s);
   Trace r = drive(c, 2.0, 1000, 0.2);
   double const peakX = r.peak(OUT_CLIPPER, r.out[0].size() / 2);
-  std::cout << "channel B, 2 V peak, gain 10: failures " << c.runner.failures << ", rescue samples " << r.rescues
+  std::cout << "channel B, 2 V peak, gain 10: failures " << c.runner.stats.failures << ", rescue samples " << r.rescues
             << ", peak V(X) " << peakX << " V\n";
-  RecordProperty("failures", c.runner.failures);
+  RecordProperty("failures", c.runner.stats.failures);
   RecordProperty("rescues", r.rescues);
-  EXPECT_EQ(c.runner.failures, 0);
+  EXPECT_EQ(c.runner.stats.failures, 0);
   EXPECT_GT(peakX, 0.55);
   EXPECT_LT(peakX, 0.8);
   EXPECT_LT(r.peak(OUT_POWER_IN), 13.6);
@@ -180,9 +180,9 @@ TEST(Core, ApplyWithAnUnchangedSettingContinuesWithoutAJump) {
   b.apply(b.setting);
   EXPECT_EQ(b.stageCompiler.fullCompiles(), full);
   EXPECT_GT(b.stageCompiler.rankOneCompiles(), rankOne);
-  EXPECT_EQ(b.runner.x, a.runner.x);
-  EXPECT_EQ(b.runner.v, a.runner.v);
-  EXPECT_EQ(b.runner.i, a.runner.i);
+  EXPECT_EQ(b.runner.state.x, a.runner.state.x);
+  EXPECT_EQ(b.runner.state.v, a.runner.state.v);
+  EXPECT_EQ(b.runner.state.i, a.runner.state.i);
   expectDevicesOwnedBy(b);
   Trace ra = drive(a, 0.5, 300, 0.02), rb = drive(b, 0.5, 300, 0.02);
   for (int k = 0; k < CIRCUIT_OUTPUTS; ++k)
@@ -248,15 +248,15 @@ TEST(Core, TopologyChangesWhileRunning) {
   for (auto edit : {+[](Setting& t) { t.tankLinear = true; }, +[](Setting& t) { t.inputLow = true; },
                     +[](Setting& t) { t.tankLinear = false; }, +[](Setting& t) { t.channelB = true; }}) {
     edit(s);
-    std::size_t const states = c.runner.x.size();
+    std::size_t const states = c.runner.state.x.size();
     c.apply(s);
-    EXPECT_EQ(c.runner.x.size(), states);
+    EXPECT_EQ(c.runner.state.x.size(), states);
     EXPECT_EQ(c.runner.sys.nu, s.tankLinear ? 3 : 4);
     expectDevicesOwnedBy(c);
     Trace r = drive(c, 0.2, 220, 0.05);
     for (int k = 0; k < CIRCUIT_OUTPUTS; ++k) EXPECT_LT(r.peak(k), 20.0) << k;
   }
-  EXPECT_EQ(c.runner.failures, 0);
+  EXPECT_EQ(c.runner.stats.failures, 0);
 }
 
 TEST(Core, SpringCountFollowsTheComponentTable) {
@@ -278,7 +278,7 @@ TEST(Core, LinearTankRunsWithThreeInputs) {
   EXPECT_FALSE(c.tank.nonlinear);
   EXPECT_EQ(c.runner.sys.nu, 3);
   c.settle(0.2, nullptr);
-  EXPECT_EQ(c.runner.failures, 0);
+  EXPECT_EQ(c.runner.stats.failures, 0);
   Trace r = drive(c, 0.2, 500, 0.1);
   EXPECT_GT(r.peak(OUT_DRIVE_COIL), 0.0);
   EXPECT_NE(c.tank.tankOut, 0.0);

@@ -124,7 +124,7 @@ TEST_P(EngineGuard, OutputStaysWithin90dBOfTheReference) {
     double const db = 20 * std::log10(std::max(worst, 1e-300) / peak);
     std::printf("  %-26s at %dx: %7.1f dB of the peak\n", c.name.c_str(), os, db);  // the margin, for the log
     EXPECT_LT(db, GUARD_DB) << c.name << " at " << os << "x";
-    EXPECT_EQ(fast.core.runner.failures, ref.core.runner.failures) << c.name;
+    EXPECT_EQ(fast.core.runner.stats.failures, ref.core.runner.stats.failures) << c.name;
     EXPECT_EQ(fast.recoverHold, 0) << c.name;
   }
 }
@@ -139,7 +139,8 @@ TEST(EngineGuard, SettledOperatingPointAndResponseAgree) {
   fast.init(rate, r318::Parts{}, r318::Setting{}, dk::Engine::fast);
   ref.settle(0.5, nullptr);
   fast.settle(0.5, nullptr);
-  for (std::size_t q = 0; q < ref.runner.v.size(); ++q) EXPECT_NEAR(fast.runner.v[q], ref.runner.v[q], 1e-3) << q;
+  for (std::size_t q = 0; q < ref.runner.state.v.size(); ++q)
+    EXPECT_NEAR(fast.runner.state.v[q], ref.runner.state.v[q], 1e-3) << q;
   for (int k = 0; k < ref.runner.sys.nx; ++k)
     EXPECT_NEAR(fast.runner.branchVoltage(k), ref.runner.branchVoltage(k), 1e-3) << k;
   EXPECT_NEAR(fast.drainRef, ref.drainRef, 1e-3);

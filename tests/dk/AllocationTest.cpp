@@ -8,12 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <variant>
 
 namespace {
 
 TEST(Allocation, StepAllocatesNothingInAnyMode) {
   struct Mode {
-    bool luAlways, luPerSample, robustGlobal;
+    bool luAlways, luPerSample, dampedGlobal;
   } const modes[] = {{false, false, false}, {true, false, false}, {false, true, true}};
   for (Mode const& m : modes) {
     synth::Circuit c = synth::build();
@@ -23,10 +24,11 @@ TEST(Allocation, StepAllocatesNothingInAnyMode) {
     r.fn = synth::devFn;
     r.groupOf = c.groups;
     r.probeCaps = {0, 3};
-    r.settings.luAlways = m.luAlways;
-    r.settings.luPerSample = m.luPerSample;
-    r.settings.luMinSize = 1;
-    r.settings.robustGlobal = m.robustGlobal;
+    dk::ReferenceSolver& reference = std::get<dk::ReferenceSolver>(r.solver);
+    reference.lu.always = m.luAlways;
+    reference.lu.perSample = m.luPerSample;
+    reference.lu.minSize = 1;
+    reference.dampedGlobal = m.dampedGlobal;
     r.set(comp.compile(c.net, 96000.0));
     double out[8];
     long const before = allocations.load();

@@ -56,7 +56,7 @@ dk::Runner runnerFor(synth::Circuit const& c, dk::Sys const& s, dk::Engine engin
   r.devs = c.devs;
   r.fn = synth::devFn;
   r.groupOf = c.groups;
-  r.engine = engine;
+  r.useEngine(engine);
   r.set(s);
   return r;
 }
@@ -160,7 +160,7 @@ TEST(Coupled, PartsGiveTheWholeCircuitsSolution) {
     }
     EXPECT_LT(worst, 1e-10 * peak);
     EXPECT_GT(peak, 1.0);
-    EXPECT_EQ(rp.failures, rw.failures);
+    EXPECT_EQ(rp.stats.failures, rw.stats.failures);
   }
 }
 
@@ -195,7 +195,7 @@ TEST(Coupled, RecompilesByRankOneAndCopiesContinueExactly) {
     ASSERT_EQ(0, std::memcmp(out, copied, sizeof out)) << k;
   }
   EXPECT_EQ(allocations.load(), before);
-  EXPECT_EQ(r.failures, 0);
+  EXPECT_EQ(r.stats.failures, 0);
 }
 
 // Pots moved in the compiled system in place: the same solution as a fresh compile at their new values, at the
@@ -218,10 +218,10 @@ TEST(Coupled, RetunedPotsGiveAFreshCompilesSolution) {
     EXPECT_EQ(allocations.load(), before);
     dk::CoupledCompiler fresh;
     dk::Runner direct = runnerFor(turned, fresh.compile(turned.net, stages, FS), dk::Engine::fast);
-    moved.x.assign(moved.x.size(), 0.0);
-    moved.v.assign(moved.v.size(), 0.0);
-    moved.vPrev = moved.v;
-    moved.i.assign(moved.i.size(), 0.0);
+    moved.state.x.assign(moved.state.x.size(), 0.0);
+    moved.state.v.assign(moved.state.v.size(), 0.0);
+    moved.state.vPrev = moved.state.v;
+    moved.state.i.assign(moved.state.i.size(), 0.0);
     double in[4], om[8], od[8], peak = 0, worst = 0;
     for (int k = 0; k < 2000; ++k) {
       inputsAt(k, in);

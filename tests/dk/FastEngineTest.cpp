@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <variant>
 #include <utility>
 #include <vector>
 
@@ -43,8 +44,7 @@ dk::Runner runnerOf(dk::Net const& net, std::vector<dk::Dev> devs, std::vector<s
   r.devs = std::move(devs);
   r.groupOf = std::move(groups);
   r.fn = law;
-  r.quiet = deadZoneQuiet;
-  r.engine = engine;
+  r.useEngine(engine, deadZoneQuiet);
   dk::Compiler c;
   r.set(c.compile(net, 48000));
   return r;
@@ -79,8 +79,8 @@ TEST(FastEngine, MatchesTheReferenceAndSkipsQuietDevices) {
     ASSERT_NEAR(yf, yr, 1e-9) << "sample " << n;
   }
   EXPECT_EQ(quietEvaluations, 0) << "over " << quietSamples << " quiet samples";
-  EXPECT_EQ(fast.failures, 0);
-  EXPECT_EQ(ref.failures, 0);
+  EXPECT_EQ(fast.stats.failures, 0);
+  EXPECT_EQ(ref.stats.failures, 0);
 }
 
 // A device quiet with a current it may neglect: its current counts as zero from the sample it turns quiet, so
@@ -94,13 +94,13 @@ TEST(FastEngine, NeglectedCurrentsCountAsZeroWhileQuiet) {
     ref.step(&in, &yr);
     fast.step(&in, &yf);
     ASSERT_NEAR(yf, yr, 1e-8) << "sample " << n;
-    if (fast.quietSet.quiet[0]) {
-      ASSERT_EQ(fast.i[0], 0.0) << "sample " << n;
+    if (std::get<dk::FastSolver>(fast.solver).quietSet.quiet[0]) {
+      ASSERT_EQ(fast.state.i[0], 0.0) << "sample " << n;
       ++quietSamples;
     }
   }
   EXPECT_GT(quietSamples, 2000);
-  EXPECT_EQ(fast.failures, 0);
+  EXPECT_EQ(fast.stats.failures, 0);
 }
 
 // Src (rs 1k) into "a", a clamp at "a" (group 0), 100 ohm on to "b", a clamp at "b" (group 1), 10 nF at each
@@ -132,12 +132,12 @@ TEST(FastEngine, CoupledGroupsEndEverySampleSolved) {
     ref.step(&in, &yr);
     fast.step(&in, &yf);
     for (int q = 0; q < fast.sys.np; ++q)
-      ASSERT_LT(std::fabs(fast.v[q] - fast.pred[q]), fast.settings.tol) << "sample " << n << ", port " << q;
+      ASSERT_LT(std::fabs(fast.state.v[q] - fast.pred[q]), dk::Runner::TOL) << "sample " << n << ", port " << q;
     ASSERT_NEAR(yf, yr, 1e-9) << "sample " << n;
-    if (fast.quietSet.busyCount == 2) ++bothBusy;
+    if (std::get<dk::FastSolver>(fast.solver).quietSet.busyCount == 2) ++bothBusy;
   }
   EXPECT_GT(bothBusy, 600);
-  EXPECT_EQ(fast.failures, 0);
+  EXPECT_EQ(fast.stats.failures, 0);
 }
 
 }  // namespace

@@ -69,8 +69,8 @@ TEST(LinearRun, DividerGivesItsRatioWithoutIterations) {
   auto const y = run(r, {1.0, -2.0, 0.5});
   EXPECT_NEAR(y[0], 0.75, 1e-15);
   EXPECT_NEAR(y[1], -1.5, 1e-15);
-  EXPECT_EQ(r.lastIterations, 0);
-  EXPECT_EQ(r.failures, 0);
+  EXPECT_EQ(r.stats.lastIterations, 0);
+  EXPECT_EQ(r.stats.failures, 0);
 }
 
 TEST(LinearRun, RcLowPassMatchesTrapezoidalRecursionAndAnalogGain) {

@@ -76,7 +76,7 @@ Rig runCircuit(dk::Net const& net, std::vector<dk::Dev> devs, dk::DevFn fn, doub
     in[0] = u(k / fs);
     rig.run.step(in.data(), out.data());
     rig.y.push_back(out[0]);
-    rig.worstIterations = std::max(rig.worstIterations, rig.run.iterations);
+    rig.worstIterations = std::max(rig.worstIterations, rig.run.stats.iterations);
   }
   return rig;
 }
@@ -110,7 +110,7 @@ TEST(NonlinearRun, DiodeClipperFollowsFineStepReference) {
   };
   auto const ref = rk4(
       f, [](double, double v) { return v; }, fs, n, 64);
-  EXPECT_EQ(rig.run.failures, 0);
+  EXPECT_EQ(rig.run.stats.failures, 0);
   double peak = 0;
   for (double v : rig.y) peak = std::max(peak, std::fabs(v));
   EXPECT_GT(peak, 0.5);
@@ -157,7 +157,7 @@ TEST(NonlinearRun, ClampedOpAmpStageFollowsFineStepReference) {
     return -((vn - u(t)) / rin + (vn - o) / Rf) / Cf;
   };
   auto const ref = rk4(f, outOf, fs, n, 32);
-  EXPECT_EQ(rig.run.failures, 0);
+  EXPECT_EQ(rig.run.stats.failures, 0);
   double peak = 0;
   for (double v : rig.y) peak = std::max(peak, std::fabs(v));
   EXPECT_GT(peak, 4.9);

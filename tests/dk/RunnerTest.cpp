@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <variant>
 
 namespace {
 
@@ -57,16 +58,16 @@ TEST(Runner, LinearDeviceConvergesToTheExactSolution) {
   double in = 3.0, out = 0;
   f.r.step(&in, &out);
   EXPECT_NEAR(out, 1.0, 1e-9);  // 1.5 V across 1k || 1k || 1k
-  EXPECT_EQ(f.r.failures, 0);
-  EXPECT_EQ(f.r.lastIterations, 1);  // sweep 0 solves, sweep 1 finds it converged
+  EXPECT_EQ(f.r.stats.failures, 0);
+  EXPECT_EQ(f.r.stats.lastIterations, 1);  // sweep 0 solves, sweep 1 finds it converged
 
   // Already within tol on entry: returns the residual, touches nothing.
-  double const v = f.r.v[0], i = f.r.i[0];
-  int const it = f.r.iterations;
-  EXPECT_LT(f.r.solveGroup(0), f.r.settings.tol);
-  EXPECT_EQ(f.r.v[0], v);
-  EXPECT_EQ(f.r.i[0], i);
-  EXPECT_EQ(f.r.iterations, it);
+  double const v = f.r.state.v[0], i = f.r.state.i[0];
+  int const it = f.r.stats.iterations;
+  EXPECT_LT(f.r.solveGroup(0), dk::Runner::TOL);
+  EXPECT_EQ(f.r.state.v[0], v);
+  EXPECT_EQ(f.r.state.i[0], i);
+  EXPECT_EQ(f.r.stats.iterations, it);
 }
 
 // Within tol is not exact: a solve that finds its residual within tol (but not negligible) still takes one step on
@@ -75,15 +76,15 @@ TEST(Runner, WithinTolTheLastStepLandsOnTheExactSolution) {
   for (double offset : {3e-5, -6e-5, 1e-9}) {
     Fixture f;
     f.prepare(3.0);  // exact: v = p / (1 + 500 g) = 1.5 / 1.5 = 1 V
-    f.r.v[0] = 1.0 + offset;
+    f.r.state.v[0] = 1.0 + offset;
     f.r.evalAll();
-    ASSERT_LT(std::fabs(f.r.v[0] - f.r.pred[0]), f.r.settings.tol);
-    int const it = f.r.iterations;
+    ASSERT_LT(std::fabs(f.r.state.v[0] - f.r.pred[0]), dk::Runner::TOL);
+    int const it = f.r.stats.iterations;
     f.r.solveGroup(0);
-    EXPECT_NEAR(f.r.v[0], 1.0, 1e-13) << offset;
-    EXPECT_NEAR(f.r.i[0], 1e-3, 1e-16) << offset;
-    EXPECT_NEAR(f.r.pred[0], f.r.v[0], 1e-13) << offset;
-    EXPECT_EQ(f.r.iterations, it) << offset;
+    EXPECT_NEAR(f.r.state.v[0], 1.0, 1e-13) << offset;
+    EXPECT_NEAR(f.r.state.i[0], 1e-3, 1e-16) << offset;
+    EXPECT_NEAR(f.r.pred[0], f.r.state.v[0], 1e-13) << offset;
+    EXPECT_EQ(f.r.stats.iterations, it) << offset;
   }
 }
 
@@ -92,8 +93,8 @@ TEST(Runner, LargeNewtonStepIsShortenedKeepingItsDirection) {
   f.prepare(900.0);  // residual -450, J = 1.5, step +300 V
   f.r.settings.maxNewton = 1;
   f.r.solveGroup(0);
-  EXPECT_DOUBLE_EQ(f.r.v[0], 30.0);
-  EXPECT_DOUBLE_EQ(f.r.i[0], 30e-3);
+  EXPECT_DOUBLE_EQ(f.r.state.v[0], 30.0);
+  EXPECT_DOUBLE_EQ(f.r.state.i[0], 30e-3);
   EXPECT_DOUBLE_EQ(f.r.pred[0], 450.0 - 500 * 30e-3);
 }
 
@@ -103,7 +104,7 @@ TEST(Runner, DampedStepThatNeverHelpsEndsAtOneThirtySecond) {
   f.prepare(8.0);
   f.r.solveGroup(0, {1, f.r.settings.maxStep, true});
   // residual -4, d = -(-4)/(-4) = -1, applied at 1/32.
-  EXPECT_DOUBLE_EQ(f.r.v[0], -1.0 / 32);
+  EXPECT_DOUBLE_EQ(f.r.state.v[0], -1.0 / 32);
 }
 
 TEST(Runner, NaNDeviceCountsFailuresAndTheSampleCompletes) {
@@ -111,11 +112,11 @@ TEST(Runner, NaNDeviceCountsFailuresAndTheSampleCompletes) {
   double in = 1.0, out = 0;
   f.prepare(1.0);
   EXPECT_TRUE(std::isnan(f.r.solveGroup(0)));
-  EXPECT_EQ(f.r.failures, 1);
-  f.r.failures = 0;
+  EXPECT_EQ(f.r.stats.failures, 1);
+  f.r.stats.failures = 0;
   f.r.step(&in, &out);
-  EXPECT_GT(f.r.failures, 0);
-  EXPECT_GT(f.r.lastIterations, f.r.settings.maxSweeps + f.r.settings.maxGlobal);  // went through to the rescue
+  EXPECT_GT(f.r.stats.failures, 0);
+  EXPECT_GT(f.r.stats.lastIterations, f.r.settings.maxSweeps + f.r.settings.maxGlobal);  // went through to the rescue
 }
 
 TEST(Runner, SystemWithoutDevicesIsItsLinearResponse) {
@@ -128,7 +129,7 @@ TEST(Runner, SystemWithoutDevicesIsItsLinearResponse) {
   r.set(c.compile(net, FS));
   double in = 1, out = 0;
   r.step(&in, &out);
-  EXPECT_EQ(r.lastIterations, 0);
+  EXPECT_EQ(r.stats.lastIterations, 0);
   EXPECT_NEAR(out, 1 / (1 + 2 * FS * 1e-3), 1e-15);
 }
 
@@ -151,10 +152,10 @@ TEST(Runner, CapacitorHistoryUpdateAndProbe) {
   dk::Runner r;
   r.probeCaps = {0};
   r.set(s);
-  r.x[0] = 0.5;
+  r.state.x[0] = 0.5;
   double in = 1;
   r.step(&in, nullptr);
-  EXPECT_EQ(r.x[0], -4.5);
+  EXPECT_EQ(r.state.x[0], -4.5);
   EXPECT_EQ(r.probeI[0], 2.5);
 }
 
@@ -168,7 +169,7 @@ TEST(Runner, UncompiledSystemGivesSilenceAndAFailure) {
   double out = 7;
   r.step(nullptr, &out);
   EXPECT_EQ(out, 0.0);
-  EXPECT_EQ(r.failures, 1);
+  EXPECT_EQ(r.stats.failures, 1);
 }
 
 TEST(Runner, EmptyNetlistAndZeroPortGroupsRunQuietly) {
@@ -176,8 +177,8 @@ TEST(Runner, EmptyNetlistAndZeroPortGroupsRunQuietly) {
   dk::Runner empty;
   empty.set(c.compile(dk::Net{}, FS));
   empty.step(nullptr, nullptr);
-  EXPECT_EQ(empty.failures, 0);
-  EXPECT_EQ(empty.lastIterations, 0);
+  EXPECT_EQ(empty.stats.failures, 0);
+  EXPECT_EQ(empty.stats.lastIterations, 0);
 
   // A device without ports in group 3 leaves groups 0 to 2 empty; all of them count as converged.
   Fixture f;
@@ -190,7 +191,7 @@ TEST(Runner, EmptyNetlistAndZeroPortGroupsRunQuietly) {
   double in = 3.0, out = 0;
   f.r.step(&in, &out);
   EXPECT_NEAR(out, 1.0, 1e-9);
-  EXPECT_EQ(f.r.failures, 0);
+  EXPECT_EQ(f.r.stats.failures, 0);
 
   // A device list that does not fit the system: the stray device is left out and counted, nothing is
   // written beyond the port vectors.
@@ -201,10 +202,10 @@ TEST(Runner, EmptyNetlistAndZeroPortGroupsRunQuietly) {
   f.r.devs.push_back(stray);
   f.r.groupOf = {0, 0, 0};
   f.r.set(f.r.sys);
-  EXPECT_EQ(f.r.failures, 1);
+  EXPECT_EQ(f.r.stats.failures, 1);
   f.r.step(&in, &out);
   EXPECT_NEAR(out, 1.0, 1e-9);
-  EXPECT_EQ(f.r.failures, 1);
+  EXPECT_EQ(f.r.stats.failures, 1);
 }
 
 TEST(Runner, NaNResistorIsCountedAndARepairedNetlistRecovers) {
@@ -225,19 +226,19 @@ TEST(Runner, NaNResistorIsCountedAndARepairedNetlistRecovers) {
   double in = 1.0, out = 0;
   r.step(&in, &out);
   EXPECT_TRUE(std::isnan(out));
-  EXPECT_GT(r.failures, 0);
+  EXPECT_GT(r.stats.failures, 0);
 
   // The repaired value cannot be reached by a rank-one update from NaN: the compiler inverts anew.
   net.res[0].v = 1e3;
   r.set(c.compile(net, FS));
   EXPECT_EQ(c.fullCompiles, 2u);
-  r.v.assign(1, 0.0);  // the owner discards the poisoned state
-  r.vPrev.assign(1, 0.0);
-  r.i.assign(1, 0.0);
-  r.failures = 0;
+  r.state.v.assign(1, 0.0);  // the owner discards the poisoned state
+  r.state.vPrev.assign(1, 0.0);
+  r.state.i.assign(1, 0.0);
+  r.stats.failures = 0;
   r.step(&in, &out);
   EXPECT_NEAR(out, 1.0 / 3.0, 1e-9);
-  EXPECT_EQ(r.failures, 0);
+  EXPECT_EQ(r.stats.failures, 0);
 }
 
 TEST(Runner, IntegratorsFollowTheFirstPortVoltage) {
@@ -296,7 +297,7 @@ TEST(Runner, CopyContinuesBitIdentically) {
     copy.step(in, ob);
     ASSERT_EQ(0, std::memcmp(oa, ob, sizeof oa)) << k;
   }
-  EXPECT_EQ(a.r.failures, 0);
+  EXPECT_EQ(a.r.stats.failures, 0);
 }
 
 TEST(Runner, RecompileKeepsStateAndContinuesWithoutAJump) {
@@ -310,19 +311,19 @@ TEST(Runner, RecompileKeepsStateAndContinuesWithoutAJump) {
   a.run(200, oa, 800);
   b.run(200, ob, 800);
   for (int k = 0; k < 8; ++k) EXPECT_NEAR(oa[k], ob[k], 1e-6) << k;
-  EXPECT_EQ(b.r.failures, 0);
+  EXPECT_EQ(b.r.stats.failures, 0);
 }
 
 TEST(Runner, FirstStepAfterSetStartsAtTheKeptVoltages) {
   Fixture f;
   double in = 3.0, out;
   f.r.step(&in, &out);
-  double const v = f.r.v[0];
+  double const v = f.r.state.v[0];
   f.r.set(f.r.sys);
-  EXPECT_EQ(f.r.vPrev[0], v);
+  EXPECT_EQ(f.r.state.vPrev[0], v);
   f.r.step(&in, &out);
   EXPECT_NEAR(out, 1.0, 1e-9);
-  EXPECT_EQ(f.r.iterations, 0);  // extrapolation from v, v gave v itself: already converged
+  EXPECT_EQ(f.r.stats.iterations, 0);  // extrapolation from v, v gave v itself: already converged
 }
 
 TEST(Runner, LuModesAgreeWithTheDirectSolves) {
@@ -339,9 +340,10 @@ TEST(Runner, LuModesAgreeWithTheDirectSolves) {
   }
   for (Mode const& m : modes) {
     Amp a;
-    a.r.settings.luAlways = m.always;
-    a.r.settings.luPerSample = m.perSample;
-    a.r.settings.luMinSize = m.minSize;
+    dk::LuMode& lu = std::get<dk::ReferenceSolver>(a.r.solver).lu;
+    lu.always = m.always;
+    lu.perSample = m.perSample;
+    lu.minSize = m.minSize;
     double worst = 0;
     for (int k = 0; k < 2000; ++k) {
       double in[4] = {1.5 * std::sin(0.03 * k), 10.0, 0.0, 0.0}, out[8];
@@ -349,10 +351,10 @@ TEST(Runner, LuModesAgreeWithTheDirectSolves) {
       for (int j = 0; j < 8; ++j) worst = std::max(worst, std::fabs(out[j] - yref[std::size_t(8 * k + j)]));
     }
     EXPECT_LT(worst, 1e-3) << m.always;
-    EXPECT_EQ(a.r.failures, 0);
-    EXPECT_GT(a.r.lu.builds, 0u);
+    EXPECT_EQ(a.r.stats.failures, 0);
+    EXPECT_GT(lu.builds, 0u);
     if (m.always) {
-      EXPECT_GT(a.r.lu.reuses, 0u);
+      EXPECT_GT(lu.reuses, 0u);
     }
   }
 }
