@@ -81,6 +81,9 @@ void Rig::prepare(double rate, std::unique_ptr<Amp> prototype) {
   if (!prototype) return;
   amp_[0] = std::make_unique<Amp>(*prototype);
   amp_[1] = std::make_unique<Amp>(*prototype);
+  reserve_ = std::make_unique<Spare>();
+  reserve_->amp[0] = std::make_unique<Amp>(*prototype);
+  reserve_->amp[1] = std::make_unique<Amp>(*prototype);
   prototype_ = std::move(prototype);
 }
 
@@ -90,6 +93,7 @@ void Rig::release() noexcept {
   awaitingSpare_ = false;
   for (auto& a : amp_) a.reset();
   prototype_.reset();
+  reserve_.reset();
   switchPending_ = false;
   fadeLength_ = fadePosition_ = fadeDirection_ = fadeHold_ = 0;
   mirrorActive_ = amp1Stale_ = true;
@@ -104,7 +108,7 @@ void Rig::reset(Controls const& controls) {
   if (Spare* spare = takeSpare(settingOf(controls))) {
     std::swap(amp_[0], spare->amp[0]);
     std::swap(amp_[1], spare->amp[1]);
-    spares_->retire(spare);
+    retire(spare);
     applyFlags(*amp_[0], controls, true);
   } else {
     *amp_[0] = *prototype_;
@@ -112,7 +116,7 @@ void Rig::reset(Controls const& controls) {
   }
   if (spares_) requestSpare(controls);  // for the next reset
   switchPending_ = awaitingSpare_ = false;
-  if (switchSpare_) spares_->retire(std::exchange(switchSpare_, nullptr));
+  if (switchSpare_) retire(std::exchange(switchSpare_, nullptr));
   fadeLength_ = fadePosition_ = fadeDirection_ = fadeHold_ = 0;
   target_ = applied_ = controls;
   mirrorActive_ = amp1Stale_ = true;
@@ -137,8 +141,36 @@ Spare* Rig::takeSpare(Setting const& setting) noexcept {
   Amp const& a = *spare->amp[0];
   bool const fits = a.os == factor() && a.core.setting == setting;
   if (fits) return spare;
-  spares_->retire(spare);
+  retire(spare);
   return nullptr;
+}
+
+// A retired spare becomes the reserve where that holds none of this factor; the builder frees the rest.
+void Rig::retire(Spare* spare) noexcept {
+  auto const fits = [this](Spare const* s) { return s && s->amp[0] && s->amp[1] && s->amp[0]->os == factor(); };
+  if (fits(reserve_.get()) || !fits(spare)) {
+    spares_->retire(spare);
+    return;
+  }
+  Spare* const old = reserve_.release();  // of another factor, or none
+  reserve_.reset(spare);
+  if (old) spares_->retire(old);
+}
+
+// The spare asked for, built here because the builder was late: the same bits as the builder's, in the reserve's
+// amplifiers where it holds some of this factor.
+Spare* Rig::buildLateSpare() {
+  if (reserve_ && reserve_->amp[0] && reserve_->amp[1] && reserve_->amp[0]->os == factor()) {
+    Spare* spare = reserve_.release();
+    *spare->amp[0] = *prototype_;
+    applyControls(*spare->amp[0], requested_, true);
+    *spare->amp[1] = *spare->amp[0];
+    return spare;
+  }
+  auto own = std::make_unique<Spare>();
+  own->amp[0] = std::make_unique<Amp>(*prototype_);
+  completeSpare(*own, requested_);
+  return own.release();
 }
 
 // At a block's start, while a switch waits for its spare: once SPARE_DELAY has passed, the spare asked for is
@@ -153,16 +185,10 @@ void Rig::awaitSpare(int frames) {
   Setting const wanted = settingOf(requested_);
   Spare* spare = spares_->take(waitForSpares_);
   if (spare && (spare->amp[0]->os != factor() || spare->amp[0]->core.setting != wanted)) {
-    spares_->retire(spare);
+    retire(spare);
     spare = nullptr;
   }
-  if (!spare) {
-    auto own = std::make_unique<Spare>();
-    own->amp[0] = std::make_unique<Amp>(*prototype_);
-    completeSpare(*own, requested_);
-    spare = own.release();
-  }
-  switchSpare_ = spare;
+  switchSpare_ = spare ? spare : buildLateSpare();
 }
 
 // The switch itself: with its spare, both channels' circuits are replaced by the spare's, which take over
@@ -170,7 +196,7 @@ void Rig::awaitSpare(int frames) {
 void Rig::switchOver() {
   Spare* spare = std::exchange(switchSpare_, nullptr);
   if (spare && !sameCircuit(spare->amp[0]->core.setting, settingOf(target_))) {
-    spares_->retire(spare);  // a later switch came during the fade-out
+    retire(spare);  // a later switch came during the fade-out
     spare = nullptr;
   }
   if (!spare) {
@@ -183,7 +209,7 @@ void Rig::switchOver() {
     applyControls(*spare->amp[c], applied_, false);  // knobs moved since the wish glide on
     std::swap(amp_[c], spare->amp[c]);
   }
-  spares_->retire(spare);
+  retire(spare);
   requestSpare(applied_);  // for the next reset
 }
 

@@ -139,6 +139,8 @@ class Rig {
   void requestSpare(Controls const& controls) noexcept;
   void switchOver();
   Spare* takeSpare(Setting const& setting) noexcept;
+  Spare* buildLateSpare();
+  void retire(Spare* spare) noexcept;
   void awaitSpare(int frames);
   void stereoEconomy(Block& b) noexcept;
   void listen(Block& b) noexcept;
@@ -158,9 +160,13 @@ class Rig {
   bool awaitingSpare_ = false;    // a switch waits for its spare before it fades out
   int64_t awaited_ = 0;           // samples it has waited
   Spare* switchSpare_ = nullptr;  // taken for the switch under way
-  Controls requested_;            // of the last spare asked for
-  Controls target_;               // the latest controls
-  Controls applied_;              // what the amplifiers play; differs from target_ while a switch fades
+  // Two amplifiers of this rate and factor, kept from the spare retired last: a spare that comes late is built
+  // into them, since copies into buffers of the sizes they have take no fresh memory (which the first touch of
+  // costs more than the copy, tens of milliseconds at 192 kHz).
+  std::unique_ptr<Spare> reserve_;
+  Controls requested_;  // of the last spare asked for
+  Controls target_;     // the latest controls
+  Controls applied_;    // what the amplifiers play; differs from target_ while a switch fades
   InputReference reference_;
   bool switchPending_ = false;
   int fadeLength_ = 0;
