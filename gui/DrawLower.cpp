@@ -1,5 +1,5 @@
 // The control strip below the panel, in lower units: version and status, option levers, drive meters, the
-// three level knobs and the input-reference line; the plot follows underneath.
+// three level knobs and the input-reference line; the widget row and the plot follow underneath.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -59,7 +59,7 @@ void Gui::drawLower(cairo_t* cr, const Snapshot& p) {
   cairo_save(cr);
   cairo_translate(cr, 0, PANEL_HEIGHT * panelScale(width));
   cairo_scale(cr, t, t);
-  fillRect(cr, 0, 0, 1200, 150, {25, 27, 31});
+  fillRect(cr, 0, 0, LOWER_WIDTH, PLOT_TOP, {25, 27, 31});
   fillRect(cr, 0, 0, 1200, 1, {42, 45, 51});
 
   text(cr, "PLUGIN VERSION 1.16", 16, 20, Align::Left, {12}, {108, 112, 121});
@@ -81,7 +81,7 @@ void Gui::drawLower(cairo_t* cr, const Snapshot& p) {
   drawLowerKnobs(cr, p);
   drawReferenceLine(cr, p);
 
-  cairo_translate(cr, 0, 150);
+  cairo_translate(cr, 0, PLOT_TOP);
   schedulePlot();
   drawPlot(cr, p);
   cairo_restore(cr);

@@ -1,4 +1,4 @@
-// The frequency-response area under the control strip (lower units, origin at lower y 150, 1200 x 300):
+// The frequency-response area at the bottom (lower units, origin at PLOT_TOP, 1200 x PLOT_HEIGHT):
 // scheduling of the curve computation, grid, axes, the two curves and the legend.
 #include <algorithm>
 #include <chrono>
@@ -14,7 +14,7 @@ namespace r318gui {
 namespace {
 
 constexpr double LN_1000 = 6.907755278982137;
-constexpr double LEFT = 58, RIGHT = 1182, TOP = 36, BOTTOM = 260;
+constexpr double LEFT = 58, RIGHT = 1182, TOP = 36, BOTTOM = PLOT_HEIGHT - 36;
 constexpr Rgb LABEL{154, 158, 166};
 constexpr Rgb LEGEND{200, 204, 212};
 constexpr Rgb CURRENT{77, 163, 255};
@@ -69,11 +69,11 @@ void drawGrid(cairo_t* cr, const Range& r) {
   static constexpr const char* NAMES[] = {"20", "50", "100", "200", "500", "1k", "2k", "5k", "10k", "20k"};
   for (int i = 0; i < 10; ++i) {
     line(cr, xOf(MAJOR[i]), TOP, xOf(MAJOR[i]), BOTTOM, {58, 62, 70}, 1);
-    text(cr, NAMES[i], xOf(MAJOR[i]), 277, Align::Centre, {12}, LABEL);
+    text(cr, NAMES[i], xOf(MAJOR[i]), BOTTOM + 17, Align::Centre, {12}, LABEL);
   }
-  text(cr, "Hz", 620, 294, Align::Centre, {12}, LABEL);
+  text(cr, "Hz", 620, BOTTOM + 33, Align::Centre, {12}, LABEL);
   cairo_save(cr);
-  cairo_translate(cr, 18, 148);
+  cairo_translate(cr, 18, (TOP + BOTTOM) / 2);
   cairo_rotate(cr, -M_PI / 2);
   text(cr, "dB", 0, 4, Align::Centre, {12}, LABEL);
   cairo_restore(cr);
@@ -135,7 +135,7 @@ void Gui::schedulePlot() {
 }
 
 void Gui::drawPlot(cairo_t* cr, const Snapshot& p) {
-  fillRect(cr, 0, 0, 1200, 300, {20, 22, 26});
+  fillRect(cr, 0, 0, LOWER_WIDTH, PLOT_HEIGHT, {20, 22, 26});
   const bool b = p.v[pid::CHANNEL] > 0.5;
   const bool speaker = p.v[pid::SPEAKER] > 0.5;
   char title[160];

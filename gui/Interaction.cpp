@@ -38,12 +38,12 @@ int Gui::hitKnob(double x, double y) const {
 int Gui::hitPanel(double x, double y) const {
   const double s = panelScale(width);
   const double px = x / s, py = y / s;
-  if (py < 36) return -1;
-  const bool onChannel = std::fabs(px - 540) <= 22;
-  if (py <= 60) {
+  if (py < PULL_TOP - 2) return -1;
+  const bool onChannel = std::fabs(px - CHANNEL_X) <= 22;
+  if (py <= PULL_BOTTOM + 2) {
     for (int k : {0, 1, 4, 6})
-      if (std::fabs(px - R318KNOB[k].x) <= 40) return ID_PULL + k;
-    return onChannel && py >= 50 ? ID_CHANNEL : -1;
+      if (std::fabs(px - R318KNOB[k].x) <= PULL_HALF_WIDTH + 2) return ID_PULL + k;
+    return onChannel && py >= LAMP_Y0 - 4 ? ID_CHANNEL : -1;
   }
   if (onChannel && py <= 122) return ID_CHANNEL;
   for (int j = 0; j < 2; ++j) {

@@ -68,7 +68,7 @@ TEST_P(WidthTest, DefaultFrameShowsPointersLampAndEmptyPlot) {
   EXPECT_GT(lamp.g, lamp.r + 60) << "channel A lamp is green";
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, WidthTest, testing::Values(700, 1400, 2600));
+INSTANTIATE_TEST_SUITE_P(Widths, WidthTest, testing::Values(700, DEFAULT_WIDTH, 2600));
 
 TEST(Draw, MovedKnobsPointAtTheirPositions) {
   struct Case {
@@ -137,9 +137,9 @@ TEST(Draw, PulledKnobsCarryRingAndBadge) {
   Frame f(e.gui, 1400);
   f.writePng("frame_pulled.png");
   const Pixel badge{255, 217, 138};
-  EXPECT_TRUE(near(f.panel(120 - 20, 44), badge));
-  EXPECT_TRUE(near(f.panel(974 - 20, 44), badge));
-  EXPECT_FALSE(near(f.panel(224 - 20, 44), badge)) << "TREBLE (A) is pushed in";
+  EXPECT_TRUE(near(f.panel(120 - 20, PULL_TOP + 2), badge));
+  EXPECT_TRUE(near(f.panel(974 - 20, PULL_TOP + 2), badge));
+  EXPECT_FALSE(near(f.panel(224 - 20, PULL_TOP + 2), badge)) << "TREBLE (A) is pushed in";
   EXPECT_TRUE(near(f.panel(120 + 29, 136), {232, 226, 207}, 20)) << "ring at r - 2";
 }
 
@@ -147,7 +147,7 @@ TEST(Draw, PulledKnobsCarryRingAndBadge) {
 int dbLines(const Frame& f) {
   int lines = 0;
   bool inLine = false;
-  for (double y = 150 + 30; y < 150 + 266; y += 1 / f.t()) {
+  for (double y = PLOT_TOP + 30; y < PLOT_TOP + PLOT_HEIGHT - 34; y += 1 / f.t()) {
     bool grid = !near(f.lower(300, y), {20, 22, 26}, 4);
     if (grid && !inLine) ++lines;
     inLine = grid;
@@ -172,7 +172,7 @@ TEST(Draw, PlotRangeFollowsTheCurves) {
   e.gui.curveNow[60] = 31;    // top +35
   e.gui.curveNow[10] = -240;  // the floor of a vanishing ratio: bottom -245, 10 dB steps
   {
-    Frame f(e.gui, 1200);
+    Frame f(e.gui, 1600);  // wide enough for the curve to stand clear of the lines either side
     f.writePng("frame_plot_wide.png");
     EXPECT_EQ(dbLines(f), 29 + 1) << "-245 .. +35 in 10 dB steps, and the flat curve between -5 and +5";
   }

@@ -308,8 +308,8 @@ TEST_F(PlayCommand, EditorWindowOpensAndAKnobDraggedInItChangesTheSoundAndTheSav
       << r318->out() << r318->err();
   XWindowAttributes a{};
   XGetWindowAttributes(dpy.get(), window, &a);
-  EXPECT_EQ(a.width, 1400);
-  EXPECT_EQ(a.height, 727);
+  EXPECT_EQ(a.width, 1240);
+  EXPECT_EQ(a.height, 644);
 
   std::vector<float> const signal = guitar(0.3);
   auto const level = [&] { return rms(client_->playAndRecord(signal, signal.size(), 60)[0]); };
