@@ -23,15 +23,13 @@ constexpr Rgb RED{255, 59, 42};
 
 int threeWay(double v) { return static_cast<int>(std::clamp(std::lround(v), 0L, 2L)); }
 
+// Full scale, the nominal mark and the start of amber of each drive meter row.
 struct MeterRow {
-  const char* label;
   double fullScale, mark, amber;
 };
-constexpr MeterRow METERS[6] = {
-    {"input stage (IC1)", 1.5, 1.0, 0.7}, {"channel A stages", 1.5, 1.0, 0.7}, {"ch. B diodes", 1.5, 1.0, 0.7},
-    {"ch. B 2SK30A", 1.5, 1.0, 0.7},      {"EQ stages", 1.5, 1.0, 0.7},        {"power amp", 125, 100, 70},
-};
-constexpr int POWER_ROW = 5;
+constexpr MeterRow METERS[N_METERS] = {{1.5, 1.0, 0.7}, {1.5, 1.0, 0.7}, {1.5, 1.0, 0.7},
+                                       {1.5, 1.0, 0.7}, {1.5, 1.0, 0.7}, {125, 100, 70}};
+constexpr int POWER_ROW = N_METERS - 1;
 
 bool rowActive(int row, bool channelB) {
   if (row == 1) return !channelB;
@@ -40,17 +38,6 @@ bool rowActive(int row, bool channelB) {
 }
 
 bool isRed(int row, double v) { return row == POWER_ROW ? v > 100 : v >= 1.0; }
-
-void meterText(int row, double v, char* out, size_t size) {
-  if (row != POWER_ROW)
-    std::snprintf(out, size, "%.0f %%", 100 * v);
-  else if (v >= 10)
-    std::snprintf(out, size, "%.0f W", v);
-  else if (v >= 0.05)
-    std::snprintf(out, size, "%.1f W", v);
-  else
-    std::snprintf(out, size, "-");
-}
 
 }  // namespace
 
@@ -90,11 +77,11 @@ void Gui::drawLower(cairo_t* cr, const Snapshot& p) {
 void Gui::drawMeters(cairo_t* cr, const Snapshot& p) {
   const bool channelB = p.v[pid::CHANNEL] > 0.5;
   text(cr, "DRIVE", 548, 30, Align::Left, {13, Weight::Bold}, TEXT_BRIGHT);
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < N_METERS; ++i) {
     const MeterRow& row = METERS[i];
-    const double y = 36 + 18 * i;
+    const double y = METER_Y0 + METER_PITCH * i;
     const bool active = rowActive(i, channelB);
-    text(cr, row.label, 548, y + 11, Align::Left, {11.5}, active ? TEXT_LABEL : TEXT_DIM);
+    text(cr, METER_LABEL[i], METER_X0, y + 11, Align::Left, {11.5}, active ? TEXT_LABEL : TEXT_DIM);
     fillRect(cr, 655, y, 120, 13, {15, 17, 20});
     cairo_rectangle(cr, 655.5, y + 0.5, 119, 12);
     setRgb(cr, {46, 49, 56});
@@ -150,12 +137,7 @@ void Gui::drawLowerKnobs(cairo_t* cr, const Snapshot& p) {
 
 void Gui::drawReferenceLine(cairo_t* cr, const Snapshot& p) {
   char line[96];
-  if (p.v[pid::INPUT_REF] > 0.5)
-    std::snprintf(line, sizeof line, "at 0 dBFS (old) \xc2\xb7 click: auto");
-  else if (peakDb >= -900)
-    std::snprintf(line, sizeof line, "at your peak (%.1f dBFS) \xc2\xb7 reset", peakDb);
-  else
-    std::snprintf(line, sizeof line, "at your peak (not heard yet)");
+  referenceText(p.v[pid::INPUT_REF] > 0.5, peakDb, line, sizeof line);
   text(cr, line, 1020, 148, Align::Centre, {11}, TEXT_LABEL);
 }
 

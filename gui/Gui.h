@@ -81,11 +81,14 @@ struct Gui {
   // [main-thread] One event of the editor window; true when the frame must be painted again.
   bool handle(const XEvent& event);
 
-  // Element under a window point, or -1: knobs (panel, then lower), and pull switches, channel switch, jacks.
+  // Element under a window point, or -1: knobs (panel, then lower), and pull switches, channel switch, jacks,
+  // the power lamp.
   int hitKnob(double x, double y) const;
   int hitPanel(double x, double y) const;
   // Parameter of the option column under a window point, or -1.
   int hitColumn(double x, double y) const;
+  // Element of the strip under a window point that only shows help: lever switch, meter row, reference line.
+  int hitLower(double x, double y) const;
   bool hitReferenceLine(double x, double y) const;
 
   // Knob position 0..10 of element `id` and the edit that puts it at `position` (clamped, on its grid).

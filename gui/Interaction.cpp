@@ -50,6 +50,8 @@ int Gui::hitPanel(double x, double y) const {
     const double dx = px - JACK_X[j], dy = py - JACK_Y;
     if (dx * dx + dy * dy <= 729) return ID_JACK_HIGH + j;
   }
+  const double lampDx = px - POWER_LAMP_X, lampDy = py - POWER_LAMP_Y;
+  if (lampDx * lampDx + lampDy * lampDy <= (POWER_LAMP_R + 6) * (POWER_LAMP_R + 6)) return ID_POWER;
   return -1;
 }
 
@@ -60,6 +62,19 @@ int Gui::hitColumn(double x, double y) const {
   if (lx <= 266) return pid::OVERSAMPLING;
   if (lx <= 384) return pid::POWER_AMP;
   if (lx <= 502) return pid::TAPER;
+  return -1;
+}
+
+int Gui::hitLower(double x, double y) const {
+  if (const int column = hitColumn(x, y); column >= 0)
+    for (int k = 0; k < N_SWITCHES; ++k)
+      if (SWITCH_PARAM[k] == column) return ID_SWITCH + k;
+  if (hitReferenceLine(x, y)) return ID_REFERENCE;
+  const auto [lx, ly] = toLower(x, y);
+  if (lx >= METER_X0 && lx <= METER_X1 && ly >= METER_Y0 - 3) {
+    const int row = static_cast<int>((ly - (METER_Y0 - 3)) / METER_PITCH);
+    if (row < N_METERS) return ID_METER + row;
+  }
   return -1;
 }
 
@@ -194,6 +209,7 @@ bool Gui::motion(double x, double y) {
   }
   int over = hitKnob(x, y);
   if (over < 0) over = hitPanel(x, y);
+  if (over < 0) over = hitLower(x, y);
   const bool changed = over != hover;
   hover = over;
   helpVisible = hover >= 0;

@@ -37,15 +37,23 @@ inline int heightFor(int width) { return static_cast<int>(std::lround(DESIGN_HEI
 inline double panelScale(double width) { return width / DESIGN_WIDTH; }
 inline double lowerScale(double width) { return width / LOWER_WIDTH; }
 
-// Element ids: panel knobs 0..12, pull switches 20 + k, channel switch, jacks, lower knobs.
+// Element ids: panel knobs 0..12, pull switches 20 + k, channel switch, jacks, the power lamp, lower knobs,
+// lever switches (in the strip's order), drive meter rows, the output meter and the input-reference line.
 constexpr int N_KNOBS = 13;
 constexpr int ID_PULL = 20;
 constexpr int ID_CHANNEL = 40;
 constexpr int ID_JACK_HIGH = 41;
 constexpr int ID_JACK_LOW = 42;
+constexpr int ID_POWER = 43;
 constexpr int ID_INPUT = 50;
 constexpr int ID_OUTPUT = 51;
 constexpr int ID_TANK = 52;
+constexpr int N_SWITCHES = 4;
+constexpr int ID_SWITCH = 60;
+constexpr int N_METERS = 6;
+constexpr int ID_METER = 70;
+constexpr int ID_OUTPUT_METER = 80;
+constexpr int ID_REFERENCE = 81;
 
 struct KnobPos {
   double x, y, r;
@@ -66,6 +74,11 @@ constexpr const char* PULLNAME[N_KNOBS] = {
     "PULL FAT (A)", "PULL BRIGHT (A)", "", "", "PULL FAT (B)", "", "PULL BRIGHT (B)", "", "", "", "", "", "",
 };
 constexpr int LEVEL_KNOB = 9;
+
+// Drive meter rows, in the order of the amplifier's stage meters: lower x 548 on, the bar row i at y 36 + 18 i.
+constexpr const char* METER_LABEL[N_METERS] = {"input stage (IC1)", "channel A stages", "ch. B diodes",
+                                               "ch. B 2SK30A",      "EQ stages",        "power amp"};
+constexpr double METER_X0 = 548, METER_X1 = 820, METER_Y0 = 36, METER_PITCH = 18;
 
 // Lower knobs in the order INPUT, OUTPUT, REVERB TANK; all centred at lower y 72.
 constexpr double KN_X[3] = {1020, 1130, 905};
@@ -103,5 +116,8 @@ constexpr int TANK = 24;
 constexpr int INPUT_REF = 25;
 constexpr int SPEAKER = 26;
 }  // namespace pid
+
+// The lever switches' parameters, left to right.
+constexpr int SWITCH_PARAM[N_SWITCHES] = {pid::SPEAKER, pid::OVERSAMPLING, pid::POWER_AMP, pid::TAPER};
 
 }  // namespace r318gui

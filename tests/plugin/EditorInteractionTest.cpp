@@ -205,16 +205,18 @@ TEST_F(Interaction, HelpLines) {
       {40, "A/B: channel A (click to switch)"},
       {41, "INPUT HIGH (1 Mohm) - plugged in"},
       {42, "INPUT LOW (60 kohm, -12 dB)"},
-      {50, "100 mV \xc2\xb7 -20.8 dBu"},
+      {50, "INPUT  100 mV \xc2\xb7 -20.8 dBu"},
   };
+  // Each line gives the element's name and reading, then what it does after a dash.
+  auto reading = [this] { return gui->helpText().substr(0, gui->helpText().find("  \xe2\x80\x94  ")); };
   for (const Case& c : cases) {
     gui->hover = c.element;
     gui->helpVisible = true;
-    EXPECT_EQ(gui->helpText(), c.expected);
+    EXPECT_EQ(reading(), c.expected);
   }
   set(r318::P_TAPER, 0);
   gui->hover = 0;
-  EXPECT_EQ(gui->helpText(), "VOLUME (A)  5.0  (pot 15 %, log 15 %) - FAT");
+  EXPECT_EQ(reading(), "VOLUME (A)  5.0  (pot 15 %, log 15 %) - FAT");
   gui->helpVisible = false;
   EXPECT_EQ(gui->helpText(), "");
 }
