@@ -185,6 +185,18 @@ TEST_F(Interaction, HitShapesAtTheirEdges) {
   }
 }
 
+TEST_F(Interaction, PowerIsAPilotLampAndNoControl) {
+  // Bypassing belongs to the host; a click on the lamp edits nothing and sends the host nothing.
+  double before[r318::NUM_PARAMS];
+  for (int i = 0; i < r318::NUM_PARAMS; ++i) before[i] = value(i);
+  gui->press(1, panelX(POWER_LAMP_X), panelY(POWER_LAMP_Y), 10.0);
+  gui->release(1);
+  for (int i = 0; i < r318::NUM_PARAMS; ++i) EXPECT_EQ(value(i), before[i]) << i;
+  EXPECT_TRUE(hostEvents().empty());
+  gui->motion(panelX(POWER_LAMP_X), panelY(POWER_LAMP_Y));
+  EXPECT_EQ(gui->hover, ID_POWER);
+}
+
 TEST_F(Interaction, HelpLines) {
   struct Case {
     int element;
