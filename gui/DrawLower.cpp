@@ -65,6 +65,7 @@ void Gui::drawLower(cairo_t* cr, const Snapshot& p) {
   toggle(cr, 414, threeWay(p.v[pid::TAPER]), "POT TAPER", TAPERS, "A pots (vol, tone, Q)");
 
   drawMeters(cr, p);
+  drawOutputMeter(cr);
   drawLowerKnobs(cr, p);
   drawReferenceLine(cr, p);
 
@@ -105,6 +106,40 @@ void Gui::drawMeters(cairo_t* cr, const Snapshot& p) {
   }
 }
 
+void Gui::drawOutputMeter(cairo_t* cr) {
+  const bool clip = output.clipLit();
+  roundedRect(cr, CLIP_X0, CLIP_Y0, CLIP_X1, CLIP_Y1, 3);
+  setRgb(cr, clip ? RED : Rgb{58, 24, 22});
+  cairo_fill(cr);
+  text(cr, "CLIP", (CLIP_X0 + CLIP_X1) / 2, CLIP_Y1 - 3, Align::Centre, {10, Weight::Bold},
+       clip ? Rgb{20, 10, 8} : Rgb{128, 70, 64});
+
+  const double height = OUT_METER_BOTTOM - OUT_METER_TOP;
+  auto yOf = [&](double v) { return OUT_METER_BOTTOM - height * OutputMeter::scaleOf(v); };
+  fillRect(cr, OUT_METER_X0, OUT_METER_TOP, OUT_METER_X1 - OUT_METER_X0, height, {15, 17, 20});
+  cairo_rectangle(cr, OUT_METER_X0 + 0.5, OUT_METER_TOP + 0.5, OUT_METER_X1 - OUT_METER_X0 - 1, height - 1);
+  setRgb(cr, {46, 49, 56});
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  if (processing) {
+    const double top = yOf(output.level);
+    const Rgb colour = output.level > 1.0 ? RED : output.level > 0.5 ? AMBER : GREEN;
+    fillRect(cr, OUT_METER_X0 + 1, top, OUT_METER_X1 - OUT_METER_X0 - 2, OUT_METER_BOTTOM - 1 - top, colour);
+    if (output.held > 0)
+      fillRect(cr, OUT_METER_X0 + 1, yOf(output.held) - 1, OUT_METER_X1 - OUT_METER_X0 - 2, 2, TEXT_BRIGHT);
+  }
+  static constexpr double MARKS_DB[] = {0, -12, -24, -48};
+  static constexpr const char* MARKS[] = {"0", "-12", "-24", "-48"};
+  for (int i = 0; i < 4; ++i) {
+    const double y = yOf(std::pow(10.0, MARKS_DB[i] / 20));
+    fillRect(cr, OUT_METER_X1, y - 0.5, 3, 1, TEXT_LABEL);
+    text(cr, MARKS[i], OUT_METER_X1 + 5, y + 3.5, Align::Left, {10}, i == 0 ? TEXT_VALUE : TEXT_LABEL);
+  }
+  char value[24];
+  outputPeakText(processing, output.held, value, sizeof value);
+  text(cr, value, (CLIP_X0 + CLIP_X1) / 2, 142, Align::Centre, {11}, TEXT_VALUE);
+}
+
 void Gui::drawLowerKnobs(cairo_t* cr, const Snapshot& p) {
   const double level = p.v[pid::INSTRUMENT];
   const double gain = p.v[pid::OUTPUT];
@@ -138,7 +173,7 @@ void Gui::drawLowerKnobs(cairo_t* cr, const Snapshot& p) {
 void Gui::drawReferenceLine(cairo_t* cr, const Snapshot& p) {
   char line[96];
   referenceText(p.v[pid::INPUT_REF] > 0.5, peakDb, line, sizeof line);
-  text(cr, line, 1020, 148, Align::Centre, {11}, TEXT_LABEL);
+  text(cr, line, REFERENCE_X, 148, Align::Centre, {11}, TEXT_LABEL);
 }
 
 }  // namespace r318gui

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui/Layout.h"
+#include "gui/OutputMeter.h"
 
 typedef struct _XDisplay Display;
 typedef union _XEvent XEvent;
@@ -30,6 +31,7 @@ struct Gui {
   double peakDb = -999;
   std::function<void()> resetPeak;
   double drive[6] = {};
+  OutputMeter output;
   bool processing = false;
   int osShown = 0;
   // Both response curves in dB at the points of gui/PlotGrid.h, the setting's and its reference's; both
@@ -126,6 +128,7 @@ struct Gui {
   void drawKnob(cairo_t* cr, const Snapshot& p, int k);
   void drawLower(cairo_t* cr, const Snapshot& p);
   void drawMeters(cairo_t* cr, const Snapshot& p);
+  void drawOutputMeter(cairo_t* cr);
   void drawLowerKnobs(cairo_t* cr, const Snapshot& p);
   void drawReferenceLine(cairo_t* cr, const Snapshot& p);
   void schedulePlot();

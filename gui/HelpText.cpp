@@ -60,6 +60,10 @@ std::string Gui::helpText() const {
     char value[32] = "-";
     if (processing) meterText(id - ID_METER, drive[id - ID_METER], value, sizeof value);
     std::snprintf(line, sizeof line, "%s: %s", METER_LABEL[id - ID_METER], value);
+  } else if (id == ID_OUTPUT_METER) {
+    char value[24];
+    outputPeakText(processing, output.held, value, sizeof value);
+    std::snprintf(line, sizeof line, "OUTPUT METER: peak %s dBFS%s", value, output.clipLit() ? ", CLIPPED" : "");
   } else if (id == ID_REFERENCE) {
     char value[96];
     referenceText(getParam(pid::INPUT_REF) > 0.5, peakDb, value, sizeof value);

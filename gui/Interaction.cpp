@@ -71,6 +71,7 @@ int Gui::hitLower(double x, double y) const {
       if (SWITCH_PARAM[k] == column) return ID_SWITCH + k;
   if (hitReferenceLine(x, y)) return ID_REFERENCE;
   const auto [lx, ly] = toLower(x, y);
+  if (lx >= CLIP_X0 - 4 && lx <= LOWER_WIDTH && ly >= CLIP_Y0 - 2 && ly <= STRIP_HEIGHT) return ID_OUTPUT_METER;
   if (lx >= METER_X0 && lx <= METER_X1 && ly >= METER_Y0 - 3) {
     const int row = static_cast<int>((ly - (METER_Y0 - 3)) / METER_PITCH);
     if (row < N_METERS) return ID_METER + row;
@@ -80,7 +81,7 @@ int Gui::hitLower(double x, double y) const {
 
 bool Gui::hitReferenceLine(double x, double y) const {
   const auto [lx, ly] = toLower(x, y);
-  return std::fabs(lx - 1020) < 85 && ly > 136 && ly < 154;
+  return std::fabs(lx - REFERENCE_X) < 85 && ly > 136 && ly < 154;
 }
 
 int Gui::knobParam(int id) {

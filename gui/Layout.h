@@ -80,9 +80,15 @@ constexpr const char* METER_LABEL[N_METERS] = {"input stage (IC1)", "channel A s
                                                "ch. B 2SK30A",      "EQ stages",        "power amp"};
 constexpr double METER_X0 = 548, METER_X1 = 820, METER_Y0 = 36, METER_PITCH = 18;
 
-// Lower knobs in the order INPUT, OUTPUT, REVERB TANK; all centred at lower y 72.
-constexpr double KN_X[3] = {1020, 1130, 905};
+// Lower knobs in the order INPUT, OUTPUT, REVERB TANK; all centred at lower y 72. The input-reference line sits
+// under INPUT.
+constexpr double KN_X[3] = {985, 1090, 870};
 constexpr double LOWER_KNOB_Y = 72;
+constexpr double REFERENCE_X = KN_X[0];
+
+// The output meter right of OUTPUT: the clip light, the bar with its scale, the peak reading under it.
+constexpr double CLIP_X0 = 1144, CLIP_X1 = 1194, CLIP_Y0 = 28, CLIP_Y1 = 42;
+constexpr double OUT_METER_X0 = 1148, OUT_METER_X1 = 1162, OUT_METER_TOP = 48, OUT_METER_BOTTOM = 126;
 
 constexpr double JACK_X[2] = {606, 662};
 constexpr double JACK_Y = 136;

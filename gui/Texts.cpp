@@ -73,6 +73,13 @@ void meterText(int row, double v, char* out, std::size_t size) {
     std::snprintf(out, size, "-");
 }
 
+void outputPeakText(bool processing, double peak, char* out, std::size_t size) {
+  if (!processing || peak < 1e-6)
+    std::snprintf(out, size, "-");
+  else
+    std::snprintf(out, size, "%+.1f", 20 * std::log10(peak));
+}
+
 void referenceText(bool fixedReference, double peakDb, char* out, std::size_t size) {
   if (fixedReference)
     std::snprintf(out, size, "at 0 dBFS (old) \xc2\xb7 click: auto");

@@ -18,6 +18,9 @@ double eqCentreFrequency(double v);
 // Reading of drive meter row `row` (0..5) for a drive `v`: per cent of clipping, watts for the power amp.
 void meterText(int row, double v, char* out, std::size_t size);
 
+// The output meter's peak reading in dBFS ("-6.2"), "-" while nothing plays.
+void outputPeakText(bool processing, double peak, char* out, std::size_t size);
+
 // The input-reference line under INPUT: the fixed 0 dBFS reference, or the peak heard (peakDb below -900: none).
 void referenceText(bool fixedReference, double peakDb, char* out, std::size_t size);
 

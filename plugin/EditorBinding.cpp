@@ -46,6 +46,7 @@ void takeOverState(Plugin& p, r318gui::Gui& gui) {
   double meters[NUM_METERS];
   for (int i = 0; i < NUM_METERS; ++i) meters[i] = p.shared.meters[i].load();
   r318gui::decayDrive(gui.drive, meters);
+  gui.output.tick(p.shared.outputPeak.load());
 }
 
 void closeEditor(Plugin& p) {

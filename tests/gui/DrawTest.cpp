@@ -22,6 +22,11 @@ struct Editor {
     gui.getParam = [this](int i) { return values[i]; };
     gui.readStatus = [] { return std::string("CPU 3 % of one core \xc2\xb7 2x oversampling \xc2\xb7 48000 Hz"); };
   }
+  // The pixel at a lower-area point of a frame at the default width.
+  Pixel frameAt(double x, double y) {
+    Frame f(gui, DEFAULT_WIDTH);
+    return f.lower(x, y);
+  }
 };
 
 // A point on a pointer at angle a (degrees, 0 up, clockwise) and distance d from the centre.
@@ -128,6 +133,22 @@ TEST(Draw, MeterBarsFollowProcessingAndColourLimits) {
   EXPECT_TRUE(near(f.lower(660, 36 + 6), {255, 59, 42}));
   EXPECT_TRUE(near(f.lower(660, 36 + 18 * 4 + 6), {232, 178, 60}));
   EXPECT_TRUE(near(f.lower(772, 36 + 18 * 5 + 6), {255, 59, 42})) << "130 W fills the bar";
+}
+
+TEST(Draw, OutputMeterShowsItsBarAndLatchedClipLight) {
+  Editor e;
+  const Pixel clipOff = Editor().frameAt(CLIP_X0 + 4, CLIP_Y0 + 3);
+  e.gui.processing = true;
+  e.gui.output.tick(1.4);
+  for (int t = 0; t < 20; ++t) e.gui.output.tick(0.25);  // -12 dBFS now, the over 0.7 s ago
+  Frame f(e.gui, DEFAULT_WIDTH);
+  f.writePng("frame_output_meter.png");
+  EXPECT_TRUE(near(f.lower(CLIP_X0 + 4, CLIP_Y0 + 3), {255, 59, 42})) << "the clip light is lit";
+  EXPECT_FALSE(near(clipOff, {255, 59, 42}));
+  const double x = (OUT_METER_X0 + OUT_METER_X1) / 2, height = OUT_METER_BOTTOM - OUT_METER_TOP;
+  const double levelY = OUT_METER_BOTTOM - height * OutputMeter::scaleOf(e.gui.output.level);
+  EXPECT_TRUE(near(f.lower(x, levelY + 4), {62, 194, 90})) << "green below -6 dBFS";
+  EXPECT_TRUE(near(f.lower(x, levelY - 12), {15, 17, 20})) << "empty above the bar, below the peak mark";
 }
 
 TEST(Draw, PulledKnobsCarryRingAndBadge) {

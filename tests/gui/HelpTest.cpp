@@ -37,7 +37,8 @@ std::vector<Element> everyElement() {
   static constexpr double SWITCH_X[N_SWITCHES] = {60, 178, 296, 414};
   for (int k = 0; k < N_SWITCHES; ++k) all.push_back({ID_SWITCH + k, false, SWITCH_X[k], 88});
   for (int i = 0; i < N_METERS; ++i) all.push_back({ID_METER + i, false, 720, METER_Y0 + METER_PITCH * i + 6});
-  all.push_back({ID_REFERENCE, false, 1020, 145});
+  all.push_back({ID_OUTPUT_METER, false, 1170, 90});
+  all.push_back({ID_REFERENCE, false, REFERENCE_X, 145});
   return all;
 }
 

@@ -39,16 +39,16 @@ TEST_F(Interaction, DragTurnsAKnobInsideOneGesture) {
 }
 
 TEST_F(Interaction, LowerKnobsDragOnTheirOwnScale) {
-  pressLower(1130, 72, 10.0);                          // OUTPUT at 0 dB, position 6
-  gui->motion(lowerX(1130), lowerY(72) - lowerX(20));  // 20 lower units: one position, 6 dB
+  pressLower(KN_X[1], 72, 10.0);                          // OUTPUT at 0 dB, position 6
+  gui->motion(lowerX(KN_X[1]), lowerY(72) - lowerX(20));  // 20 lower units: one position, 6 dB
   EXPECT_DOUBLE_EQ(value(r318::P_OUTPUT_LEVEL), 6.0);
   gui->release(1);
 }
 
 TEST_F(Interaction, WheelStepsAndDoubleClicks) {
-  pressLower(1130, 72, 1.0, 4);
+  pressLower(KN_X[1], 72, 1.0, 4);
   EXPECT_DOUBLE_EQ(value(r318::P_OUTPUT_LEVEL), 1.0) << "0.2 position = 1.2 dB, on the 0.5 dB grid";
-  pressLower(1130, 72, 1.1, 4);
+  pressLower(KN_X[1], 72, 1.1, 4);
   EXPECT_DOUBLE_EQ(value(r318::P_OUTPUT_LEVEL), 2.0);
   std::vector<HostEvent> twoSteps = edit(r318::P_OUTPUT_LEVEL, 1.0);
   for (const HostEvent& e : edit(r318::P_OUTPUT_LEVEL, 2.0)) twoSteps.push_back(e);
@@ -141,11 +141,11 @@ TEST_F(Interaction, LeverSwitchesAndJacks) {
 
 TEST_F(Interaction, ReferenceLineResetsPeakOrGoesBackToAuto) {
   p->shared.inputPeak = 0.4;
-  pressLower(1020, 146, 1);
+  pressLower(REFERENCE_X, 146, 1);
   EXPECT_TRUE(p->shared.peakResetRequested.load());
   EXPECT_DOUBLE_EQ(p->shared.inputPeak.load(), 0);
   set(r318::P_INPUT_REFERENCE, 1);
-  pressLower(1020, 146, 2);
+  pressLower(REFERENCE_X, 146, 2);
   EXPECT_DOUBLE_EQ(value(r318::P_INPUT_REFERENCE), 0);
 }
 

@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include "gui/Layout.h"
 #include "tests/gui/XvfbServer.h"
 
 namespace {
@@ -316,7 +317,7 @@ TEST_F(PlayCommand, EditorWindowOpensAndAKnobDraggedInItChangesTheSoundAndTheSav
   double const before = level();
   // The OUTPUT knob of the lower area, dragged far down: -36 dB.
   double const t = a.width / 1200.0, s = a.width / 1800.0;
-  drag(dpy.get(), window, static_cast<int>(1130 * t), static_cast<int>(260 * s + 72 * t), 200);
+  drag(dpy.get(), window, static_cast<int>(r318gui::KN_X[1] * t), static_cast<int>(260 * s + 72 * t), 200);
   EXPECT_GT(before, 0.01);
   // The editor takes the drag at its next timer ticks, which a sanitizer build draws slowly.
   double after = before;
