@@ -121,8 +121,8 @@ void Gui::drawOutputMeter(cairo_t* cr) {
   setRgb(cr, {46, 49, 56});
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
-  if (processing) {
-    const double top = yOf(output.level);
+  if (processing && output.level > 0) {
+    const double top = std::min(yOf(output.level), OUT_METER_BOTTOM - 1);
     const Rgb colour = output.level > 1.0 ? RED : output.level > 0.5 ? AMBER : GREEN;
     fillRect(cr, OUT_METER_X0 + 1, top, OUT_METER_X1 - OUT_METER_X0 - 2, OUT_METER_BOTTOM - 1 - top, colour);
     if (output.held > 0)

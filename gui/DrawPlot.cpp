@@ -86,9 +86,9 @@ void tracePath(cairo_t* cr, const std::vector<double>& c, const Range& r) {
     cairo_line_to(cr, LEFT + (RIGHT - LEFT) * static_cast<double>(i) / (c.size() - 1), y(c[i]));
 }
 
-void drawLegend(cairo_t* cr) {
+void drawLegend(cairo_t* cr, bool channelB) {
   static constexpr const char* CUR = "current setting";
-  static constexpr const char* REF = "knobs at 5, level 0, channel A";
+  const char* REF = channelB ? "knobs at 5, level 0, channel B" : "knobs at 5, level 0, channel A";
   const double x1 = RIGHT - advance(cr, REF, {12});
   const double x0 = x1 - 44 - advance(cr, CUR, {12}) - 40;
   line(cr, x0, 18, x0 + 30, 18, CURRENT, 3);
@@ -106,7 +106,7 @@ std::string plotKeyOf(const std::function<double(int)>& getParam) {
   char key[400];
   size_t n = 0;
   for (int i = 0; i < N_PARAMS && n < sizeof key - 1; ++i) {
-    if (i == pid::POWER_AMP || i == pid::INSTRUMENT || i == pid::OVERSAMPLING || i == pid::OUTPUT) continue;
+    if (i == pid::POWER_AMP || i == pid::INSTRUMENT || i == pid::OUTPUT) continue;
     int w = std::snprintf(key + n, sizeof key - n, "%.4g|", getParam(i));
     n = std::min(n + static_cast<size_t>(std::max(w, 0)), sizeof key - 1);
   }
@@ -139,7 +139,10 @@ void Gui::drawPlot(cairo_t* cr, const Snapshot& p) {
   const bool b = p.v[pid::CHANNEL] > 0.5;
   const bool speaker = p.v[pid::SPEAKER] > 0.5;
   char title[160];
-  std::snprintf(title, sizeof title, "FREQUENCY RESPONSE  (small signal, channel %s, %s, re 1 kHz)", b ? "B" : "A",
+  static constexpr const char* FACTORS[] = {"1x", "2x", "4x"};
+  const long factor = std::clamp(std::lround(p.v[pid::OVERSAMPLING]), 0L, 2L);
+  std::snprintf(title, sizeof title, "FREQUENCY RESPONSE  (small signal at %s, channel %s, %s, re 1 kHz)",
+                FACTORS[factor], b ? "B" : "A",
                 speaker ? "sound pressure 2x12 G12T-75 open back" : "speaker terminals");
   // The help line of the element under the pointer takes the title row while it is wanted.
   const std::string help = helpText();
@@ -166,7 +169,7 @@ void Gui::drawPlot(cairo_t* cr, const Snapshot& p) {
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);
   }
-  drawLegend(cr);
+  drawLegend(cr, b);
 }
 
 }  // namespace r318gui

@@ -27,7 +27,7 @@ r318gui::Gui* bindEditor(Plugin& p) {
   };
   gui->resetPeak = [&p] { p.resetPeak(); };
   gui->computeCurves = [&p](std::vector<double>& now, std::vector<double>& ref) {
-    p.editor.plot.curves(p.sampleRate, p.target(), p.value(P_SPEAKER) > 0.5, now, ref);
+    p.editor.plot.curves(p.sampleRate, p.wantedOversampling(), p.target(), p.value(P_SPEAKER) > 0.5, now, ref);
   };
   return gui;
 }
