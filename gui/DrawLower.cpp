@@ -61,8 +61,8 @@ void Gui::drawLower(cairo_t* cr, const Snapshot& p) {
   const bool clip = p.v[pid::POWER_AMP] > 0.5;
   toggle(cr, 60, p.v[pid::SPEAKER] > 0.5 ? 0 : 1, "SPEAKER", ON_OFF, "G12T-75, open");
   toggle(cr, 178, os, "OVERSAMPLING", FACTORS, osShown != os ? "switching ..." : "against aliasing");
-  toggle(cr, 296, clip ? 0 : 1, "POWER AMP", CLIP, clip ? "100 W into 4 ohm" : "no limit");
-  toggle(cr, 414, threeWay(p.v[pid::TAPER]), "POT TAPER", TAPERS, "A pots (vol, tone, Q)");
+  toggle(cr, 296, clip ? 0 : 1, "POWER AMP", CLIP, clip ? "100 W, 4 ohm" : "no limit");
+  toggle(cr, 414, threeWay(p.v[pid::TAPER]), "POT TAPER", TAPERS, "vol, tone, Q");
 
   drawMeters(cr, p);
   drawOutputMeter(cr);
@@ -121,7 +121,7 @@ void Gui::drawOutputMeter(cairo_t* cr) {
   setRgb(cr, {46, 49, 56});
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
-  if (processing && output.level > 0) {
+  if (processing && OutputMeter::scaleOf(output.level) > 0) {
     const double top = std::min(yOf(output.level), OUT_METER_BOTTOM - 1);
     const Rgb colour = output.level > 1.0 ? RED : output.level > 0.5 ? AMBER : GREEN;
     fillRect(cr, OUT_METER_X0 + 1, top, OUT_METER_X1 - OUT_METER_X0 - 2, OUT_METER_BOTTOM - 1 - top, colour);

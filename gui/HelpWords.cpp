@@ -45,8 +45,9 @@ const char* playerWords(int id) {
   if (id >= ID_PULL && id < ID_PULL + N_KNOBS) {
     const int pull = KPULL[id - ID_PULL];
     if (pull < 0) return nullptr;
-    return pull == 4 || pull == 12 ? "pulled: a thicker, fuller voicing"
-                                   : "pulled: extra sparkle, strongest turned low";
+    if (pull == 4 || pull == 12) return "pulled: a thicker, fuller voicing";
+    return pull == 5 ? "pulled: extra sparkle, strongest with VOLUME low"
+                     : "pulled: extra sparkle, strongest with GAIN low";
   }
   if (id >= ID_SWITCH && id < ID_SWITCH + N_SWITCHES) return SWITCH_WORDS[id - ID_SWITCH];
   if (id >= ID_METER && id < ID_METER + N_METERS) return METER_WORDS[id - ID_METER];

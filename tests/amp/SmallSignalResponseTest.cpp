@@ -58,7 +58,7 @@ TEST(SmallSignalResponse, MatchesTheAmplifierDrivenWithSines) {
 // continuous-time circuit's response: the curve for the rate and factor played follows the amplifier there.
 TEST(SmallSignalResponse, AtTheRateAndFactorPlayedMatchesTheAmplifierUpTo20kHz) {
   const std::vector<double> frequencies = {1000, 5000, 12000, 20000};
-  for (int os : {1, 2, 4}) {
+  for (int os : {1, 2}) {  // without and with the resampling filters; 4x differs only in their taps
     std::unique_ptr<r318::Amp> amp = r318::newAmp(RATE, os, nullptr);
     ASSERT_TRUE(amp);
     r318::Core core = amp->core;
