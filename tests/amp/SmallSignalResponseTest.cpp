@@ -68,7 +68,7 @@ TEST(SmallSignalResponse, AtTheRateAndFactorPlayedMatchesTheAmplifierUpTo20kHz) 
     const double at1k = sineLevel(*amp, 1000);
     for (size_t i = 0; i < frequencies.size(); ++i) {
       const double measured = 20 * std::log10(sineLevel(*amp, frequencies[i]) / at1k);
-      EXPECT_NEAR(played[i], measured, 0.3) << os << "x, " << frequencies[i] << " Hz";
+      EXPECT_NEAR(played[i], measured, 0.05) << os << "x, " << frequencies[i] << " Hz";
       if (os == 1 && frequencies[i] == 20000) {
         EXPECT_GT(analog[i] - measured, 5) << "the continuous-time curve misses the loss at 1x";
       }
