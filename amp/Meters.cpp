@@ -1,5 +1,8 @@
 #include "amp/Meters.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace r318 {
 namespace {
 
@@ -18,6 +21,18 @@ void takeStageDrives(Amp& amp, double drive[STAGE_METERS]) noexcept {
   drive[METER_EQ] = m[METER_EQ] / P[P_CLAMP_RAIL];
   drive[METER_POWER] = m[METER_POWER] * m[METER_POWER] * 0.5 / P[P_LOAD];  // sine watts into the load
   for (int i = 0; i < AMP_METERS; ++i) m[i] = 0.0;
+}
+
+void OutputPeak::take(float const* samples, int n) noexcept {
+  float peak = peak_;
+  for (int i = 0; i < n; ++i) peak = std::max(peak, std::fabs(samples[i]));
+  peak_ = peak;
+}
+
+double OutputPeak::read() noexcept {
+  double const peak = peak_;
+  peak_ = 0.0f;
+  return peak;
 }
 
 }  // namespace r318

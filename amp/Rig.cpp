@@ -281,6 +281,8 @@ bool Rig::play(float* left, float* right, int frames, bool stereo, bool rebuildi
   mirror(b);
   b.outputPeak = b.stereo ? std::max(peakOf(b.s0, frames), peakOf(b.s1, frames)) : peakOf(b.s0, frames);
   outputGainAndFades(b);
+  outputPeak_.take(b.s0, frames);
+  if (b.stereo) outputPeak_.take(b.s1, frames);
   readMeters(b);
   detectIdle(b, rebuilding);
   return true;
@@ -393,6 +395,7 @@ void Rig::readMeters(Block const& b) noexcept {
   if (meterSamples_ < rate_ / METER_READINGS) return;
   meterSamples_ = 0;
   takeStageDrives(*amp_[0], drive_);
+  outputReading_ = outputPeak_.read();
   if (b.runAmp1) {
     double other[STAGE_METERS];
     takeStageDrives(*amp_[1], other);

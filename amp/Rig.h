@@ -120,6 +120,8 @@ class Rig {
 
   // Fresh stage drives METER_READINGS times a second, the louder channel's: true once per reading.
   bool takeMeters(double drive[STAGE_METERS]) noexcept;
+  // The output's peak over the last reading, both channels, after the output level and the fades.
+  double outputPeak() const noexcept { return outputReading_; }
 
   int factor() const noexcept { return amp_[0] ? amp_[0]->os : 1; }
   bool switchPending() const noexcept { return switchPending_; }
@@ -182,6 +184,8 @@ class Rig {
   bool idle_ = false;
   int meterSamples_ = 0;
   double drive_[STAGE_METERS] = {};
+  OutputPeak outputPeak_;
+  double outputReading_ = 0.0;
   bool metersFresh_ = false;
 };
 

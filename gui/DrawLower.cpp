@@ -1,5 +1,5 @@
 // The control strip below the panel, in lower units: version and status, option levers, drive meters, the
-// three level knobs and the input-reference line; the plot follows underneath.
+// three level knobs and the input-reference line; the widget row and the plot follow underneath.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -23,15 +23,13 @@ constexpr Rgb RED{255, 59, 42};
 
 int threeWay(double v) { return static_cast<int>(std::clamp(std::lround(v), 0L, 2L)); }
 
+// Full scale, the nominal mark and the start of amber of each drive meter row.
 struct MeterRow {
-  const char* label;
   double fullScale, mark, amber;
 };
-constexpr MeterRow METERS[6] = {
-    {"input stage (IC1)", 1.5, 1.0, 0.7}, {"channel A stages", 1.5, 1.0, 0.7}, {"ch. B diodes", 1.5, 1.0, 0.7},
-    {"ch. B 2SK30A", 1.5, 1.0, 0.7},      {"EQ stages", 1.5, 1.0, 0.7},        {"power amp", 125, 100, 70},
-};
-constexpr int POWER_ROW = 5;
+constexpr MeterRow METERS[N_METERS] = {{1.5, 1.0, 0.7}, {1.5, 1.0, 0.7}, {1.5, 1.0, 0.7},
+                                       {1.5, 1.0, 0.7}, {1.5, 1.0, 0.7}, {125, 100, 70}};
+constexpr int POWER_ROW = N_METERS - 1;
 
 bool rowActive(int row, bool channelB) {
   if (row == 1) return !channelB;
@@ -41,17 +39,6 @@ bool rowActive(int row, bool channelB) {
 
 bool isRed(int row, double v) { return row == POWER_ROW ? v > 100 : v >= 1.0; }
 
-void meterText(int row, double v, char* out, size_t size) {
-  if (row != POWER_ROW)
-    std::snprintf(out, size, "%.0f %%", 100 * v);
-  else if (v >= 10)
-    std::snprintf(out, size, "%.0f W", v);
-  else if (v >= 0.05)
-    std::snprintf(out, size, "%.1f W", v);
-  else
-    std::snprintf(out, size, "-");
-}
-
 }  // namespace
 
 void Gui::drawLower(cairo_t* cr, const Snapshot& p) {
@@ -59,7 +46,7 @@ void Gui::drawLower(cairo_t* cr, const Snapshot& p) {
   cairo_save(cr);
   cairo_translate(cr, 0, PANEL_HEIGHT * panelScale(width));
   cairo_scale(cr, t, t);
-  fillRect(cr, 0, 0, 1200, 150, {25, 27, 31});
+  fillRect(cr, 0, 0, LOWER_WIDTH, PLOT_TOP, {25, 27, 31});
   fillRect(cr, 0, 0, 1200, 1, {42, 45, 51});
 
   text(cr, "PLUGIN VERSION 1.16", 16, 20, Align::Left, {12}, {108, 112, 121});
@@ -74,14 +61,15 @@ void Gui::drawLower(cairo_t* cr, const Snapshot& p) {
   const bool clip = p.v[pid::POWER_AMP] > 0.5;
   toggle(cr, 60, p.v[pid::SPEAKER] > 0.5 ? 0 : 1, "SPEAKER", ON_OFF, "G12T-75, open");
   toggle(cr, 178, os, "OVERSAMPLING", FACTORS, osShown != os ? "switching ..." : "against aliasing");
-  toggle(cr, 296, clip ? 0 : 1, "POWER AMP", CLIP, clip ? "100 W into 4 ohm" : "no limit");
-  toggle(cr, 414, threeWay(p.v[pid::TAPER]), "POT TAPER", TAPERS, "A pots (vol, tone, Q)");
+  toggle(cr, 296, clip ? 0 : 1, "POWER AMP", CLIP, clip ? "100 W, 4 ohm" : "no limit");
+  toggle(cr, 414, threeWay(p.v[pid::TAPER]), "POT TAPER", TAPERS, "vol, tone, Q");
 
   drawMeters(cr, p);
+  drawOutputMeter(cr);
   drawLowerKnobs(cr, p);
   drawReferenceLine(cr, p);
 
-  cairo_translate(cr, 0, 150);
+  cairo_translate(cr, 0, PLOT_TOP);
   schedulePlot();
   drawPlot(cr, p);
   cairo_restore(cr);
@@ -90,11 +78,11 @@ void Gui::drawLower(cairo_t* cr, const Snapshot& p) {
 void Gui::drawMeters(cairo_t* cr, const Snapshot& p) {
   const bool channelB = p.v[pid::CHANNEL] > 0.5;
   text(cr, "DRIVE", 548, 30, Align::Left, {13, Weight::Bold}, TEXT_BRIGHT);
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < N_METERS; ++i) {
     const MeterRow& row = METERS[i];
-    const double y = 36 + 18 * i;
+    const double y = METER_Y0 + METER_PITCH * i;
     const bool active = rowActive(i, channelB);
-    text(cr, row.label, 548, y + 11, Align::Left, {11.5}, active ? TEXT_LABEL : TEXT_DIM);
+    text(cr, METER_LABEL[i], METER_X0, y + 11, Align::Left, {11.5}, active ? TEXT_LABEL : TEXT_DIM);
     fillRect(cr, 655, y, 120, 13, {15, 17, 20});
     cairo_rectangle(cr, 655.5, y + 0.5, 119, 12);
     setRgb(cr, {46, 49, 56});
@@ -116,6 +104,40 @@ void Gui::drawMeters(cairo_t* cr, const Snapshot& p) {
     else
       text(cr, value, 783, y + 11, Align::Left, {11.5}, red ? Rgb{255, 179, 168} : TEXT_VALUE);
   }
+}
+
+void Gui::drawOutputMeter(cairo_t* cr) {
+  const bool clip = output.clipLit();
+  roundedRect(cr, CLIP_X0, CLIP_Y0, CLIP_X1, CLIP_Y1, 3);
+  setRgb(cr, clip ? RED : Rgb{58, 24, 22});
+  cairo_fill(cr);
+  text(cr, "CLIP", (CLIP_X0 + CLIP_X1) / 2, CLIP_Y1 - 3, Align::Centre, {10, Weight::Bold},
+       clip ? Rgb{20, 10, 8} : Rgb{128, 70, 64});
+
+  const double height = OUT_METER_BOTTOM - OUT_METER_TOP;
+  auto yOf = [&](double v) { return OUT_METER_BOTTOM - height * OutputMeter::scaleOf(v); };
+  fillRect(cr, OUT_METER_X0, OUT_METER_TOP, OUT_METER_X1 - OUT_METER_X0, height, {15, 17, 20});
+  cairo_rectangle(cr, OUT_METER_X0 + 0.5, OUT_METER_TOP + 0.5, OUT_METER_X1 - OUT_METER_X0 - 1, height - 1);
+  setRgb(cr, {46, 49, 56});
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  if (processing && OutputMeter::scaleOf(output.level) > 0) {
+    const double top = std::min(yOf(output.level), OUT_METER_BOTTOM - 1);
+    const Rgb colour = output.level > 1.0 ? RED : output.level > 0.5 ? AMBER : GREEN;
+    fillRect(cr, OUT_METER_X0 + 1, top, OUT_METER_X1 - OUT_METER_X0 - 2, OUT_METER_BOTTOM - 1 - top, colour);
+    if (output.held > 0)
+      fillRect(cr, OUT_METER_X0 + 1, yOf(output.held) - 1, OUT_METER_X1 - OUT_METER_X0 - 2, 2, TEXT_BRIGHT);
+  }
+  static constexpr double MARKS_DB[] = {0, -12, -24, -48};
+  static constexpr const char* MARKS[] = {"0", "-12", "-24", "-48"};
+  for (int i = 0; i < 4; ++i) {
+    const double y = yOf(std::pow(10.0, MARKS_DB[i] / 20));
+    fillRect(cr, OUT_METER_X1, y - 0.5, 3, 1, TEXT_LABEL);
+    text(cr, MARKS[i], OUT_METER_X1 + 5, y + 3.5, Align::Left, {10}, i == 0 ? TEXT_VALUE : TEXT_LABEL);
+  }
+  char value[24];
+  outputPeakText(processing, output.held, value, sizeof value);
+  text(cr, value, (CLIP_X0 + CLIP_X1) / 2, 142, Align::Centre, {11}, TEXT_VALUE);
 }
 
 void Gui::drawLowerKnobs(cairo_t* cr, const Snapshot& p) {
@@ -150,13 +172,8 @@ void Gui::drawLowerKnobs(cairo_t* cr, const Snapshot& p) {
 
 void Gui::drawReferenceLine(cairo_t* cr, const Snapshot& p) {
   char line[96];
-  if (p.v[pid::INPUT_REF] > 0.5)
-    std::snprintf(line, sizeof line, "at 0 dBFS (old) \xc2\xb7 click: auto");
-  else if (peakDb >= -900)
-    std::snprintf(line, sizeof line, "at your peak (%.1f dBFS) \xc2\xb7 reset", peakDb);
-  else
-    std::snprintf(line, sizeof line, "at your peak (not heard yet)");
-  text(cr, line, 1020, 148, Align::Centre, {11}, TEXT_LABEL);
+  referenceText(p.v[pid::INPUT_REF] > 0.5, peakDb, line, sizeof line);
+  text(cr, line, REFERENCE_X, 148, Align::Centre, {11}, TEXT_LABEL);
 }
 
 }  // namespace r318gui

@@ -81,20 +81,21 @@ void Gui::drawChannelSwitch(cairo_t* cr, const Snapshot& p) {
   cairo_set_line_width(cr, 1.5);
   cairo_stroke(cr);
 
-  fillRect(cr, 532, 57, 16, 10, b ? Rgb{255, 59, 42} : Rgb{62, 194, 90});
-  cairo_pattern_t* glow = cairo_pattern_create_radial(540, 62, 3, 540, 62, 16);
+  const double lampX = (LAMP_X0 + LAMP_X1) / 2, lampY = (LAMP_Y0 + LAMP_Y1) / 2;
+  fillRect(cr, LAMP_X0, LAMP_Y0, LAMP_X1 - LAMP_X0, LAMP_Y1 - LAMP_Y0, b ? Rgb{255, 59, 42} : Rgb{62, 194, 90});
+  cairo_pattern_t* glow = cairo_pattern_create_radial(lampX, lampY, 3, lampX, lampY, 20);
   if (b)
     cairo_pattern_add_color_stop_rgba(glow, 0, 1.0, 0.3, 0.2, 0.45);
   else
     cairo_pattern_add_color_stop_rgba(glow, 0, 0.3, 0.9, 0.2, 0.45);
   cairo_pattern_add_color_stop_rgba(glow, 1, 1.0, 0.3, 0.2, 0);
   cairo_new_sub_path(cr);
-  cairo_arc(cr, 540, 62, 16, 0, 2 * M_PI);
+  cairo_arc(cr, lampX, lampY, 20, 0, 2 * M_PI);
   cairo_set_source(cr, glow);
   cairo_fill(cr);
   cairo_pattern_destroy(glow);
 
-  text(cr, b ? "B" : "A", 540, 66, Align::Centre, {10, Weight::Bold}, {16, 16, 16});
+  text(cr, b ? "B" : "A", lampX, LAMP_Y1 - 2.5, Align::Centre, {14, Weight::Bold}, {16, 16, 16});
   if (hover == ID_CHANNEL) {
     cairo_rectangle(cr, 524, 84, 32, 32);
     setRgb(cr, HIGHLIGHT);
@@ -109,10 +110,11 @@ void Gui::drawKnob(cairo_t* cr, const Snapshot& p, int k) {
   const int pull = KPULL[k];
   if (pull >= 0 && p.v[pull] > 0.5) {
     strokeCircle(cr, x, y, r - 2, {232, 226, 207}, 5);
-    roundedRect(cr, x - 36, 42, x + 36, 56, 3);
+    roundedRect(cr, x - PULL_HALF_WIDTH, PULL_TOP, x + PULL_HALF_WIDTH, PULL_BOTTOM, 3);
     setRgb(cr, BADGE);
     cairo_fill(cr);
-    text(cr, isFat(pull) ? "PULL FAT" : "PULL BRIGHT", x, 53, Align::Centre, {9.5, Weight::Bold}, {17, 17, 17});
+    text(cr, isFat(pull) ? "PULL FAT" : "PULL BRIGHT", x, PULL_BASELINE, Align::Centre, {PULL_FONT, Weight::Bold},
+         {17, 17, 17});
   }
   double position = 0;
   Rgb pointer = POINTER;
@@ -135,7 +137,7 @@ void Gui::drawKnob(cairo_t* cr, const Snapshot& p, int k) {
 
   if (draggedKnob == k || hover == k) strokeCircle(cr, x, y, 1.1 * r, HIGHLIGHT, 3);
   if (hover == ID_PULL + k && pull >= 0) {
-    roundedRect(cr, x - 38, 40, x + 38, 58, 4);
+    roundedRect(cr, x - PULL_HALF_WIDTH - 2, PULL_TOP - 2, x + PULL_HALF_WIDTH + 2, PULL_BOTTOM + 2, 4);
     setRgb(cr, HIGHLIGHT);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);

@@ -1,4 +1,4 @@
-// The frequency-response area under the control strip (lower units, origin at lower y 150, 1200 x 300):
+// The frequency-response area at the bottom (lower units, origin at PLOT_TOP, 1200 x PLOT_HEIGHT):
 // scheduling of the curve computation, grid, axes, the two curves and the legend.
 #include <algorithm>
 #include <chrono>
@@ -14,7 +14,7 @@ namespace r318gui {
 namespace {
 
 constexpr double LN_1000 = 6.907755278982137;
-constexpr double LEFT = 58, RIGHT = 1182, TOP = 36, BOTTOM = 260;
+constexpr double LEFT = 58, RIGHT = 1182, TOP = 36, BOTTOM = PLOT_HEIGHT - 36;
 constexpr Rgb LABEL{154, 158, 166};
 constexpr Rgb LEGEND{200, 204, 212};
 constexpr Rgb CURRENT{77, 163, 255};
@@ -69,11 +69,11 @@ void drawGrid(cairo_t* cr, const Range& r) {
   static constexpr const char* NAMES[] = {"20", "50", "100", "200", "500", "1k", "2k", "5k", "10k", "20k"};
   for (int i = 0; i < 10; ++i) {
     line(cr, xOf(MAJOR[i]), TOP, xOf(MAJOR[i]), BOTTOM, {58, 62, 70}, 1);
-    text(cr, NAMES[i], xOf(MAJOR[i]), 277, Align::Centre, {12}, LABEL);
+    text(cr, NAMES[i], xOf(MAJOR[i]), BOTTOM + 17, Align::Centre, {12}, LABEL);
   }
-  text(cr, "Hz", 620, 294, Align::Centre, {12}, LABEL);
+  text(cr, "Hz", 620, BOTTOM + 33, Align::Centre, {12}, LABEL);
   cairo_save(cr);
-  cairo_translate(cr, 18, 148);
+  cairo_translate(cr, 18, (TOP + BOTTOM) / 2);
   cairo_rotate(cr, -M_PI / 2);
   text(cr, "dB", 0, 4, Align::Centre, {12}, LABEL);
   cairo_restore(cr);
@@ -86,9 +86,9 @@ void tracePath(cairo_t* cr, const std::vector<double>& c, const Range& r) {
     cairo_line_to(cr, LEFT + (RIGHT - LEFT) * static_cast<double>(i) / (c.size() - 1), y(c[i]));
 }
 
-void drawLegend(cairo_t* cr) {
+void drawLegend(cairo_t* cr, bool channelB) {
   static constexpr const char* CUR = "current setting";
-  static constexpr const char* REF = "knobs at 5, level 0, channel A";
+  const char* REF = channelB ? "knobs at 5, level 0, channel B" : "knobs at 5, level 0, channel A";
   const double x1 = RIGHT - advance(cr, REF, {12});
   const double x0 = x1 - 44 - advance(cr, CUR, {12}) - 40;
   line(cr, x0, 18, x0 + 30, 18, CURRENT, 3);
@@ -106,7 +106,7 @@ std::string plotKeyOf(const std::function<double(int)>& getParam) {
   char key[400];
   size_t n = 0;
   for (int i = 0; i < N_PARAMS && n < sizeof key - 1; ++i) {
-    if (i == pid::POWER_AMP || i == pid::INSTRUMENT || i == pid::OVERSAMPLING || i == pid::OUTPUT) continue;
+    if (i == pid::POWER_AMP || i == pid::INSTRUMENT || i == pid::OUTPUT) continue;
     int w = std::snprintf(key + n, sizeof key - n, "%.4g|", getParam(i));
     n = std::min(n + static_cast<size_t>(std::max(w, 0)), sizeof key - 1);
   }
@@ -135,11 +135,14 @@ void Gui::schedulePlot() {
 }
 
 void Gui::drawPlot(cairo_t* cr, const Snapshot& p) {
-  fillRect(cr, 0, 0, 1200, 300, {20, 22, 26});
+  fillRect(cr, 0, 0, LOWER_WIDTH, PLOT_HEIGHT, {20, 22, 26});
   const bool b = p.v[pid::CHANNEL] > 0.5;
   const bool speaker = p.v[pid::SPEAKER] > 0.5;
   char title[160];
-  std::snprintf(title, sizeof title, "FREQUENCY RESPONSE  (small signal, channel %s, %s, re 1 kHz)", b ? "B" : "A",
+  static constexpr const char* FACTORS[] = {"1x", "2x", "4x"};
+  const long factor = std::clamp(std::lround(p.v[pid::OVERSAMPLING]), 0L, 2L);
+  std::snprintf(title, sizeof title, "FREQUENCY RESPONSE  (small signal at %s, channel %s, %s, re 1 kHz)",
+                FACTORS[factor], b ? "B" : "A",
                 speaker ? "sound pressure 2x12 G12T-75 open back" : "speaker terminals");
   // The help line of the element under the pointer takes the title row while it is wanted.
   const std::string help = helpText();
@@ -166,7 +169,7 @@ void Gui::drawPlot(cairo_t* cr, const Snapshot& p) {
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);
   }
-  drawLegend(cr);
+  drawLegend(cr, b);
 }
 
 }  // namespace r318gui

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui/Layout.h"
+#include "gui/OutputMeter.h"
 
 typedef struct _XDisplay Display;
 typedef union _XEvent XEvent;
@@ -30,6 +31,7 @@ struct Gui {
   double peakDb = -999;
   std::function<void()> resetPeak;
   double drive[6] = {};
+  OutputMeter output;
   bool processing = false;
   int osShown = 0;
   // Both response curves in dB at the points of gui/PlotGrid.h, the setting's and its reference's; both
@@ -81,11 +83,14 @@ struct Gui {
   // [main-thread] One event of the editor window; true when the frame must be painted again.
   bool handle(const XEvent& event);
 
-  // Element under a window point, or -1: knobs (panel, then lower), and pull switches, channel switch, jacks.
+  // Element under a window point, or -1: knobs (panel, then lower), and pull switches, channel switch, jacks,
+  // the power lamp.
   int hitKnob(double x, double y) const;
   int hitPanel(double x, double y) const;
   // Parameter of the option column under a window point, or -1.
   int hitColumn(double x, double y) const;
+  // Element of the strip under a window point that only shows help: lever switch, meter row, reference line.
+  int hitLower(double x, double y) const;
   bool hitReferenceLine(double x, double y) const;
 
   // Knob position 0..10 of element `id` and the edit that puts it at `position` (clamped, on its grid).
@@ -123,6 +128,7 @@ struct Gui {
   void drawKnob(cairo_t* cr, const Snapshot& p, int k);
   void drawLower(cairo_t* cr, const Snapshot& p);
   void drawMeters(cairo_t* cr, const Snapshot& p);
+  void drawOutputMeter(cairo_t* cr);
   void drawLowerKnobs(cairo_t* cr, const Snapshot& p);
   void drawReferenceLine(cairo_t* cr, const Snapshot& p);
   void schedulePlot();

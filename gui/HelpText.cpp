@@ -1,10 +1,27 @@
-// The help line of the element under the pointer or being dragged.
+// The help line of the element under the pointer or being dragged: its name and reading, then what it does in
+// a player's words.
+#include <cmath>
 #include <cstdio>
 
 #include "gui/Gui.h"
+#include "gui/HelpWords.h"
 #include "gui/Texts.h"
 
 namespace r318gui {
+
+namespace {
+
+constexpr const char* WORDS_SEPARATOR = "  \xe2\x80\x94  ";
+constexpr const char* SWITCH_NAME[N_SWITCHES] = {"SPEAKER", "OVERSAMPLING", "POWER AMP", "POT TAPER"};
+constexpr const char* SWITCH_POSITIONS[N_SWITCHES][3] = {
+    {"OFF", "ON", ""}, {"1x", "2x", "4x"}, {"LINEAR", "CLIP", ""}, {"LOG 15 %", "LOG 10 %", "LINEAR"}};
+
+int position(double v, int last) {
+  const long p = std::lround(v);
+  return static_cast<int>(p < 0 ? 0 : p > last ? last : p);
+}
+
+}  // namespace
 
 std::string Gui::helpText() const {
   if (!helpVisible || (draggedKnob < 0 && hover == -1) || !getParam) return {};
@@ -26,11 +43,36 @@ std::string Gui::helpText() const {
       std::snprintf(line, sizeof line, "INPUT HIGH (1 Mohm)%s", low ? "" : " - plugged in");
     else
       std::snprintf(line, sizeof line, "INPUT LOW (60 kohm, -12 dB)%s", low ? " - plugged in" : "");
+  } else if (id == ID_POWER) {
+    std::snprintf(line, sizeof line, "POWER: %s", processing ? "on, playing" : "on");
   } else if (id >= ID_INPUT && id <= ID_TANK) {
-    lowerKnobText(id - ID_INPUT, getParam(pid::INSTRUMENT), getParam(pid::OUTPUT), getParam(pid::TANK), line,
-                  sizeof line);
+    static constexpr const char* NAMES[3] = {"INPUT", "OUTPUT", "REVERB TANK"};
+    char value[64];
+    lowerKnobText(id - ID_INPUT, getParam(pid::INSTRUMENT), getParam(pid::OUTPUT), getParam(pid::TANK), value,
+                  sizeof value);
+    std::snprintf(line, sizeof line, "%s  %s", NAMES[id - ID_INPUT], value);
+  } else if (id >= ID_SWITCH && id < ID_SWITCH + N_SWITCHES) {
+    const int k = id - ID_SWITCH;
+    const int last = SWITCH_POSITIONS[k][2][0] ? 2 : 1;
+    std::snprintf(line, sizeof line, "%s: %s", SWITCH_NAME[k],
+                  SWITCH_POSITIONS[k][position(getParam(SWITCH_PARAM[k]), last)]);
+  } else if (id >= ID_METER && id < ID_METER + N_METERS) {
+    char value[32] = "-";
+    if (processing) meterText(id - ID_METER, drive[id - ID_METER], value, sizeof value);
+    std::snprintf(line, sizeof line, "%s: %s", METER_LABEL[id - ID_METER], value);
+  } else if (id == ID_OUTPUT_METER) {
+    char value[24];
+    outputPeakText(processing, output.held, value, sizeof value);
+    std::snprintf(line, sizeof line, "OUTPUT METER: peak %s dBFS%s", value, output.clipLit() ? ", CLIPPED" : "");
+  } else if (id == ID_REFERENCE) {
+    char value[96];
+    referenceText(getParam(pid::INPUT_REF) > 0.5, peakDb, value, sizeof value);
+    std::snprintf(line, sizeof line, "INPUT REFERENCE %s", value);
   }
-  return line;
+  std::string help = line;
+  const char* words = playerWords(id);
+  if (!help.empty() && words) help.append(WORDS_SEPARATOR).append(words);
+  return help;
 }
 
 }  // namespace r318gui

@@ -38,18 +38,20 @@ int Gui::hitKnob(double x, double y) const {
 int Gui::hitPanel(double x, double y) const {
   const double s = panelScale(width);
   const double px = x / s, py = y / s;
-  if (py < 36) return -1;
-  const bool onChannel = std::fabs(px - 540) <= 22;
-  if (py <= 60) {
+  if (py < PULL_TOP - 2) return -1;
+  const bool onChannel = std::fabs(px - CHANNEL_X) <= 22;
+  if (py <= PULL_BOTTOM + 2) {
     for (int k : {0, 1, 4, 6})
-      if (std::fabs(px - R318KNOB[k].x) <= 40) return ID_PULL + k;
-    return onChannel && py >= 50 ? ID_CHANNEL : -1;
+      if (std::fabs(px - R318KNOB[k].x) <= PULL_HALF_WIDTH + 2) return ID_PULL + k;
+    return onChannel && py >= LAMP_Y0 - 4 ? ID_CHANNEL : -1;
   }
   if (onChannel && py <= 122) return ID_CHANNEL;
   for (int j = 0; j < 2; ++j) {
     const double dx = px - JACK_X[j], dy = py - JACK_Y;
     if (dx * dx + dy * dy <= 729) return ID_JACK_HIGH + j;
   }
+  const double lampDx = px - POWER_LAMP_X, lampDy = py - POWER_LAMP_Y;
+  if (lampDx * lampDx + lampDy * lampDy <= (POWER_LAMP_R + 6) * (POWER_LAMP_R + 6)) return ID_POWER;
   return -1;
 }
 
@@ -63,9 +65,23 @@ int Gui::hitColumn(double x, double y) const {
   return -1;
 }
 
+int Gui::hitLower(double x, double y) const {
+  if (const int column = hitColumn(x, y); column >= 0)
+    for (int k = 0; k < N_SWITCHES; ++k)
+      if (SWITCH_PARAM[k] == column) return ID_SWITCH + k;
+  if (hitReferenceLine(x, y)) return ID_REFERENCE;
+  const auto [lx, ly] = toLower(x, y);
+  if (lx >= CLIP_X0 - 4 && lx <= LOWER_WIDTH && ly >= CLIP_Y0 - 2 && ly <= STRIP_HEIGHT) return ID_OUTPUT_METER;
+  if (lx >= METER_X0 && lx <= METER_X1 && ly >= METER_Y0 - 3) {
+    const int row = static_cast<int>((ly - (METER_Y0 - 3)) / METER_PITCH);
+    if (row < N_METERS) return ID_METER + row;
+  }
+  return -1;
+}
+
 bool Gui::hitReferenceLine(double x, double y) const {
   const auto [lx, ly] = toLower(x, y);
-  return std::fabs(lx - 1020) < 85 && ly > 136 && ly < 154;
+  return std::fabs(lx - REFERENCE_X) < 85 && ly > 136 && ly < 154;
 }
 
 int Gui::knobParam(int id) {
@@ -194,6 +210,7 @@ bool Gui::motion(double x, double y) {
   }
   int over = hitKnob(x, y);
   if (over < 0) over = hitPanel(x, y);
+  if (over < 0) over = hitLower(x, y);
   const bool changed = over != hover;
   hover = over;
   helpVisible = hover >= 0;

@@ -1,6 +1,6 @@
 #pragma once
 // The text key of the parameters the response curves depend on: every value except power amp, instrument
-// level, oversampling and output level.
+// level and output level.
 #include <functional>
 #include <string>
 

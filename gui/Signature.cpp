@@ -28,6 +28,8 @@ std::string Gui::signature() const {
   KeyBuffer key;
   for (int i = 0; i < N_PARAMS; ++i) key.append("%.4g|", getParam ? getParam(i) : 0.0);
   key.append("%.1f|", peakDb);
+  key.append("%d|%d|%d|", static_cast<int>(std::lround(200 * OutputMeter::scaleOf(output.level))),
+             static_cast<int>(std::lround(200 * OutputMeter::scaleOf(output.held))), output.clipLit() ? 1 : 0);
   for (double d : drive)
     key.append("%d|", static_cast<int>(std::lround(60 * std::log10(std::clamp(d, 0.0, 999.0) + 1))));
   int tenths = 0;

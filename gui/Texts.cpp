@@ -62,6 +62,33 @@ void lowerKnobText(int j, double level, double gain, double tank, char* out, std
   }
 }
 
+void meterText(int row, double v, char* out, std::size_t size) {
+  if (row != N_METERS - 1)
+    std::snprintf(out, size, "%.0f %%", 100 * v);
+  else if (v >= 10)
+    std::snprintf(out, size, "%.0f W", v);
+  else if (v >= 0.05)
+    std::snprintf(out, size, "%.1f W", v);
+  else
+    std::snprintf(out, size, "-");
+}
+
+void outputPeakText(bool processing, double peak, char* out, std::size_t size) {
+  if (!processing || peak < 1e-6)
+    std::snprintf(out, size, "-");
+  else
+    std::snprintf(out, size, "%+.1f", 20 * std::log10(peak));
+}
+
+void referenceText(bool fixedReference, double peakDb, char* out, std::size_t size) {
+  if (fixedReference)
+    std::snprintf(out, size, "at 0 dBFS (old) \xc2\xb7 click: auto");
+  else if (peakDb >= -900)
+    std::snprintf(out, size, "at your peak (%.1f dBFS) \xc2\xb7 reset", peakDb);
+  else
+    std::snprintf(out, size, "at your peak (not heard yet)");
+}
+
 void knobText(int k, double v, double taper, bool pulled, char* out, std::size_t size) {
   const char* name = KNAME[k];
   switch (KPARAM[k]) {

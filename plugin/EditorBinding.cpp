@@ -27,7 +27,7 @@ r318gui::Gui* bindEditor(Plugin& p) {
   };
   gui->resetPeak = [&p] { p.resetPeak(); };
   gui->computeCurves = [&p](std::vector<double>& now, std::vector<double>& ref) {
-    p.editor.plot.curves(p.sampleRate, p.target(), p.value(P_SPEAKER) > 0.5, now, ref);
+    p.editor.plot.curves(p.sampleRate, p.wantedOversampling(), p.target(), p.value(P_SPEAKER) > 0.5, now, ref);
   };
   return gui;
 }
@@ -46,6 +46,7 @@ void takeOverState(Plugin& p, r318gui::Gui& gui) {
   double meters[NUM_METERS];
   for (int i = 0; i < NUM_METERS; ++i) meters[i] = p.shared.meters[i].load();
   r318gui::decayDrive(gui.drive, meters);
+  gui.output.tick(p.shared.outputPeak.load());
 }
 
 void closeEditor(Plugin& p) {

@@ -8,6 +8,7 @@
 
 #include <clap/id.h>
 
+#include "gui/Layout.h"
 #include "plugin/PlotJob.h"
 
 struct _XDisplay;  // Xlib's Display
@@ -23,7 +24,7 @@ struct EditorSide {
   _XDisplay* display = nullptr;  // opened with the first editor, kept for the next until the instance ends
   clap_id timerId = CLAP_INVALID_ID;
   std::recursive_mutex mutex;
-  double width = 1400.0;
+  double width = r318gui::DEFAULT_WIDTH;
   double height = 0.0;
   std::string statusText;  // the line shown
   std::string statusTail;  // and its part after the CPU figure, with the ticks since the figure last changed

@@ -72,7 +72,7 @@ void PlotJob::startBuild(double rate) {
   }
 }
 
-void PlotJob::curves(double rate, const Setting& played, bool speaker, std::vector<double>& now,
+void PlotJob::curves(double rate, int factor, const Setting& played, bool speaker, std::vector<double>& now,
                      std::vector<double>& ref) {
   if (!core_ || coreRate_ != rate) {
     adoptFresh(rate);
@@ -83,8 +83,9 @@ void PlotJob::curves(double rate, const Setting& played, bool speaker, std::vect
       return;
     }
   }
-  responseCurve(*core_, played, speaker, plotFrequencies(), now);
-  responseCurve(*core_, referenceSetting(played), speaker, plotFrequencies(), ref);
+  const Running running{rate, factor};
+  responseCurve(*core_, played, speaker, plotFrequencies(), now, running);
+  responseCurve(*core_, referenceSetting(played), speaker, plotFrequencies(), ref, running);
 }
 
 }  // namespace r318

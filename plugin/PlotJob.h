@@ -19,9 +19,11 @@ class PlotJob {
   PlotJob& operator=(const PlotJob&) = delete;
   ~PlotJob();  // [main-thread] stops the thread first
 
-  // [main-thread] Fills both curves (dB re 1 kHz at the editor's plot frequencies), or empties both while no
-  // core for `rate` exists; then it starts the thread that builds one.
-  void curves(double rate, const Setting& played, bool speaker, std::vector<double>& now, std::vector<double>& ref);
+  // [main-thread] Fills both curves (dB re 1 kHz at the editor's plot frequencies, as the amplifier plays them
+  // at `rate` and oversampling `factor`), or empties both while no core for `rate` exists; then it starts the
+  // thread that builds one.
+  void curves(double rate, int factor, const Setting& played, bool speaker, std::vector<double>& now,
+              std::vector<double>& ref);
   // [main-thread] True once after each build has ended, with or without a core: the curves may change.
   bool takeFinished() { return finished_.exchange(false); }
   // [main-thread] Aborts a build under way and joins its thread.

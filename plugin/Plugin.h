@@ -77,6 +77,7 @@ struct SharedState {
   std::atomic<int> activeOversampling{1};      // audio thread -> others
   std::atomic<double> cpuLoad{0.0};            // audio thread -> editor
   std::atomic<double> meters[NUM_METERS];      // audio thread -> editor
+  std::atomic<double> outputPeak{0.0};         // audio thread -> editor: the output meter's last reading
   std::atomic<bool> idle{false};               // the rig's, published by the audio thread
   std::atomic<int64_t> lastProcessTime{0};     // steady clock, ns; 0 = no block yet
 };

@@ -154,12 +154,15 @@ struct HostPool final : ChannelPool {
 void publish(Plugin& p, double seconds, int frames, bool wasIdle) {
   p.shared.cpuLoad.exchange(0.9 * p.shared.cpuLoad + 0.1 * seconds / (frames / p.sampleRate));
   double drive[NUM_METERS];
-  if (p.audio.rig->takeMeters(drive))
+  if (p.audio.rig->takeMeters(drive)) {
     for (int i = 0; i < NUM_METERS; ++i) p.shared.meters[i].exchange(drive[i]);
+    p.shared.outputPeak.exchange(p.audio.rig->outputPeak());
+  }
   if (p.audio.rig->idle() && !wasIdle) {
     p.shared.idle.exchange(true);
     p.shared.cpuLoad.exchange(0.0);
     for (auto& m : p.shared.meters) m.exchange(0.0);
+    p.shared.outputPeak.exchange(0.0);
   }
 }
 

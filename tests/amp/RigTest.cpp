@@ -113,6 +113,26 @@ TEST_F(RigTest, AHandedOverAmplifierFadesInAfterTheFadeOut) {
   EXPECT_EQ(rig.fadeDirection(), 1);
 }
 
+TEST_F(RigTest, TheOutputMeterReadsTheOutputAfterItsLevel) {
+  double drive[STAGE_METERS];
+  Signal const first = play(tone(4800, 0.5));
+  ASSERT_TRUE(rig.takeMeters(drive));
+  float heard = 0;
+  for (float s : first) heard = std::max(heard, std::fabs(s));
+  EXPECT_GT(rig.outputPeak(), 0.0);
+  EXPECT_LE(rig.outputPeak(), heard) << "it reads the output itself";
+
+  play(tone(4800, 0.5));
+  ASSERT_TRUE(rig.takeMeters(drive));
+  const double atUnity = rig.outputPeak();
+  Controls louder = controls;
+  louder.outputLevel = 12;
+  rig.setControls(louder);
+  play(tone(9600, 0.5));  // past the level's glide
+  ASSERT_TRUE(rig.takeMeters(drive));
+  EXPECT_NEAR(20 * std::log10(rig.outputPeak() / atUnity), 12, 0.5) << "12 dB more output reads 12 dB higher";
+}
+
 TEST_F(RigTest, MetersReadTenTimesASecondAndSilenceSendsTheRigToSleep) {
   double drive[STAGE_METERS];
   EXPECT_FALSE(rig.takeMeters(drive));

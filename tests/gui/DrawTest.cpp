@@ -22,6 +22,11 @@ struct Editor {
     gui.getParam = [this](int i) { return values[i]; };
     gui.readStatus = [] { return std::string("CPU 3 % of one core \xc2\xb7 2x oversampling \xc2\xb7 48000 Hz"); };
   }
+  // The pixel at a lower-area point of a frame at the default width.
+  Pixel frameAt(double x, double y) {
+    Frame f(gui, DEFAULT_WIDTH);
+    return f.lower(x, y);
+  }
 };
 
 // A point on a pointer at angle a (degrees, 0 up, clockwise) and distance d from the centre.
@@ -68,7 +73,7 @@ TEST_P(WidthTest, DefaultFrameShowsPointersLampAndEmptyPlot) {
   EXPECT_GT(lamp.g, lamp.r + 60) << "channel A lamp is green";
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, WidthTest, testing::Values(700, 1400, 2600));
+INSTANTIATE_TEST_SUITE_P(Widths, WidthTest, testing::Values(700, DEFAULT_WIDTH, 2600));
 
 TEST(Draw, MovedKnobsPointAtTheirPositions) {
   struct Case {
@@ -130,6 +135,22 @@ TEST(Draw, MeterBarsFollowProcessingAndColourLimits) {
   EXPECT_TRUE(near(f.lower(772, 36 + 18 * 5 + 6), {255, 59, 42})) << "130 W fills the bar";
 }
 
+TEST(Draw, OutputMeterShowsItsBarAndLatchedClipLight) {
+  Editor e;
+  const Pixel clipOff = Editor().frameAt(CLIP_X0 + 4, CLIP_Y0 + 3);
+  e.gui.processing = true;
+  e.gui.output.tick(1.4);
+  for (int t = 0; t < 20; ++t) e.gui.output.tick(0.25);  // -12 dBFS now, the over 0.7 s ago
+  Frame f(e.gui, DEFAULT_WIDTH);
+  f.writePng("frame_output_meter.png");
+  EXPECT_TRUE(near(f.lower(CLIP_X0 + 4, CLIP_Y0 + 3), {255, 59, 42})) << "the clip light is lit";
+  EXPECT_FALSE(near(clipOff, {255, 59, 42}));
+  const double x = (OUT_METER_X0 + OUT_METER_X1) / 2, height = OUT_METER_BOTTOM - OUT_METER_TOP;
+  const double levelY = OUT_METER_BOTTOM - height * OutputMeter::scaleOf(e.gui.output.level);
+  EXPECT_TRUE(near(f.lower(x, levelY + 4), {62, 194, 90})) << "green below -6 dBFS";
+  EXPECT_TRUE(near(f.lower(x, levelY - 12), {15, 17, 20})) << "empty above the bar, below the peak mark";
+}
+
 TEST(Draw, PulledKnobsCarryRingAndBadge) {
   Editor e;
   e.values[4] = 1;   // pull fat (A) on VOLUME (A)
@@ -137,9 +158,9 @@ TEST(Draw, PulledKnobsCarryRingAndBadge) {
   Frame f(e.gui, 1400);
   f.writePng("frame_pulled.png");
   const Pixel badge{255, 217, 138};
-  EXPECT_TRUE(near(f.panel(120 - 20, 44), badge));
-  EXPECT_TRUE(near(f.panel(974 - 20, 44), badge));
-  EXPECT_FALSE(near(f.panel(224 - 20, 44), badge)) << "TREBLE (A) is pushed in";
+  EXPECT_TRUE(near(f.panel(120 - 20, PULL_TOP + 2), badge));
+  EXPECT_TRUE(near(f.panel(974 - 20, PULL_TOP + 2), badge));
+  EXPECT_FALSE(near(f.panel(224 - 20, PULL_TOP + 2), badge)) << "TREBLE (A) is pushed in";
   EXPECT_TRUE(near(f.panel(120 + 29, 136), {232, 226, 207}, 20)) << "ring at r - 2";
 }
 
@@ -147,7 +168,7 @@ TEST(Draw, PulledKnobsCarryRingAndBadge) {
 int dbLines(const Frame& f) {
   int lines = 0;
   bool inLine = false;
-  for (double y = 150 + 30; y < 150 + 266; y += 1 / f.t()) {
+  for (double y = PLOT_TOP + 30; y < PLOT_TOP + PLOT_HEIGHT - 34; y += 1 / f.t()) {
     bool grid = !near(f.lower(300, y), {20, 22, 26}, 4);
     if (grid && !inLine) ++lines;
     inLine = grid;
@@ -172,7 +193,7 @@ TEST(Draw, PlotRangeFollowsTheCurves) {
   e.gui.curveNow[60] = 31;    // top +35
   e.gui.curveNow[10] = -240;  // the floor of a vanishing ratio: bottom -245, 10 dB steps
   {
-    Frame f(e.gui, 1200);
+    Frame f(e.gui, 1600);  // wide enough for the curve to stand clear of the lines either side
     f.writePng("frame_plot_wide.png");
     EXPECT_EQ(dbLines(f), 29 + 1) << "-245 .. +35 in 10 dB steps, and the flat curve between -5 and +5";
   }

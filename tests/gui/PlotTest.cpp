@@ -64,11 +64,11 @@ TEST(PlotSchedule, ADragRecomputesAtMostTenTimesASecondAndCatchesUp) {
   EXPECT_FALSE(plot.gui.plotPending);
 }
 
-TEST(PlotSchedule, LevelsOversamplingAndPowerAmpDoNotRecompute) {
+TEST(PlotSchedule, LevelsAndPowerAmpDoNotRecompute) {
   CountingPlot plot;
   frame(plot.gui);
   std::this_thread::sleep_for(std::chrono::milliseconds(120));
-  for (int id : {18, 19, 20, 21}) {
+  for (int id : {18, 19, 21}) {
     plot.values[id] += 1;
     frame(plot.gui);
   }
@@ -76,6 +76,10 @@ TEST(PlotSchedule, LevelsOversamplingAndPowerAmpDoNotRecompute) {
   plot.values[25] = 1;  // the input reference is part of the key
   frame(plot.gui);
   EXPECT_EQ(plot.computedFor.size(), 2u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  plot.values[20] = 2;  // so is the oversampling, whose filters the curves include
+  frame(plot.gui);
+  EXPECT_EQ(plot.computedFor.size(), 3u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The status line the timer keeps, and the falling drive readings.
 #include <gtest/gtest.h>
 
+#include "gui/OutputMeter.h"
 #include "gui/Status.h"
 
 using namespace r318gui;
@@ -44,4 +45,32 @@ TEST(Status, DriveHoldsPeaksAndFallsBy085PerTick) {
     EXPECT_NEAR(drive[0], e, 1e-9);
   }
   EXPECT_DOUBLE_EQ(drive[5], 60);
+}
+
+TEST(OutputMeter, BarFallsPeakMarkHoldsAndClipLightLatches) {
+  OutputMeter m;
+  m.tick(0.5);
+  EXPECT_DOUBLE_EQ(m.level, 0.5);
+  EXPECT_DOUBLE_EQ(m.held, 0.5);
+  EXPECT_FALSE(m.clipLit()) << "full scale is not reached";
+  m.tick(1.0);
+  EXPECT_FALSE(m.clipLit()) << "full scale itself is no over";
+  m.tick(1.2);
+  EXPECT_TRUE(m.clipLit());
+  for (int t = 1; t < OutputMeter::CLIP_TICKS; ++t) m.tick(0.0);
+  EXPECT_TRUE(m.clipLit()) << "still lit on the last tick of its moment";
+  EXPECT_LT(m.level, 0.01) << "the bar fell meanwhile";
+  m.tick(0.0);
+  EXPECT_FALSE(m.clipLit());
+
+  OutputMeter hold;
+  hold.tick(0.8);
+  for (int t = 0; t < OutputMeter::HOLD_TICKS; ++t) hold.tick(0.1);
+  EXPECT_DOUBLE_EQ(hold.held, 0.8) << "the mark holds the peak";
+  hold.tick(0.1);
+  EXPECT_DOUBLE_EQ(hold.held, hold.level) << "then rides on the bar";
+
+  EXPECT_DOUBLE_EQ(OutputMeter::scaleOf(0), 0);
+  EXPECT_NEAR(OutputMeter::scaleOf(1.0), 48.0 / 54, 1e-12);
+  EXPECT_DOUBLE_EQ(OutputMeter::scaleOf(100), 1);
 }

@@ -91,7 +91,7 @@ class EditorHost {
 
   // A drag on a panel knob at x (panel units), `dy` window pixels up, through the server.
   void drag(double panelX, int dy) {
-    const double s = 1400 / 1800.0;
+    const double s = 1240 / 1800.0;
     const int x = static_cast<int>(panelX * s), y = static_cast<int>(136 * s);
     send(ButtonPress, x, y, 1);
     turn();
@@ -146,7 +146,7 @@ class EditorHost {
 };
 
 // A knob value after a drag of `dy` pixels up from `start`, on the editor's 0.1 grid at the default width.
-double dragged(double start, int dy) { return std::round(10 * (start + dy * 0.04 / (1400 / 1800.0))) / 10; }
+double dragged(double start, int dy) { return std::round(10 * (start + dy * 0.04 / (1240 / 1800.0))) / 10; }
 
 // The host events of port `port`, in order.
 std::vector<HostEvent> eventsOf(const std::vector<HostEvent>& log, uint32_t port) {
@@ -198,7 +198,7 @@ TEST_P(Editor, HostPortValuesReachTheEditor) {
 
 TEST_P(Editor, SizeFollowsTheHostAtTheEditorsAspect) {
   ASSERT_FALSE(host->sizes.empty());
-  EXPECT_EQ(host->sizes[0], (std::pair{1400, 727})) << "told at instantiation";
+  EXPECT_EQ(host->sizes[0], (std::pair{1240, 644})) << "told at instantiation";
 
   XSizeHints hints{};
   long supplied = 0;

@@ -39,16 +39,16 @@ TEST_F(Interaction, DragTurnsAKnobInsideOneGesture) {
 }
 
 TEST_F(Interaction, LowerKnobsDragOnTheirOwnScale) {
-  pressLower(1130, 72, 10.0);                          // OUTPUT at 0 dB, position 6
-  gui->motion(lowerX(1130), lowerY(72) - lowerX(20));  // 20 lower units: one position, 6 dB
+  pressLower(KN_X[1], 72, 10.0);                          // OUTPUT at 0 dB, position 6
+  gui->motion(lowerX(KN_X[1]), lowerY(72) - lowerX(20));  // 20 lower units: one position, 6 dB
   EXPECT_DOUBLE_EQ(value(r318::P_OUTPUT_LEVEL), 6.0);
   gui->release(1);
 }
 
 TEST_F(Interaction, WheelStepsAndDoubleClicks) {
-  pressLower(1130, 72, 1.0, 4);
+  pressLower(KN_X[1], 72, 1.0, 4);
   EXPECT_DOUBLE_EQ(value(r318::P_OUTPUT_LEVEL), 1.0) << "0.2 position = 1.2 dB, on the 0.5 dB grid";
-  pressLower(1130, 72, 1.1, 4);
+  pressLower(KN_X[1], 72, 1.1, 4);
   EXPECT_DOUBLE_EQ(value(r318::P_OUTPUT_LEVEL), 2.0);
   std::vector<HostEvent> twoSteps = edit(r318::P_OUTPUT_LEVEL, 1.0);
   for (const HostEvent& e : edit(r318::P_OUTPUT_LEVEL, 2.0)) twoSteps.push_back(e);
@@ -141,11 +141,11 @@ TEST_F(Interaction, LeverSwitchesAndJacks) {
 
 TEST_F(Interaction, ReferenceLineResetsPeakOrGoesBackToAuto) {
   p->shared.inputPeak = 0.4;
-  pressLower(1020, 146, 1);
+  pressLower(REFERENCE_X, 146, 1);
   EXPECT_TRUE(p->shared.peakResetRequested.load());
   EXPECT_DOUBLE_EQ(p->shared.inputPeak.load(), 0);
   set(r318::P_INPUT_REFERENCE, 1);
-  pressLower(1020, 146, 2);
+  pressLower(REFERENCE_X, 146, 2);
   EXPECT_DOUBLE_EQ(value(r318::P_INPUT_REFERENCE), 0);
 }
 
@@ -175,7 +175,7 @@ TEST_F(Interaction, HitShapesAtTheirEdges) {
     int knob, panel;
   };
   const Case cases[] = {
-      {120, 136 + 40.2, 0, -1}, {120, 136 + 40.4, -1, -1}, {120, 35.9, -1, -1},     {120 + 40, 36, -1, 20},
+      {120, 136 + 40.2, 0, -1}, {120, 136 + 40.4, -1, -1}, {120, 33.9, -1, -1},     {120 + 50, 34, -1, 20},
       {540, 49, -1, -1},        {540, 50, -1, 40},         {540 + 22, 122, -1, 40}, {540, 123, -1, -1},
       {606 + 27, 136, -1, 41},  {662, 136 + 27, -1, 42},   {1612, 136, 12, -1},
   };
@@ -183,6 +183,18 @@ TEST_F(Interaction, HitShapesAtTheirEdges) {
     EXPECT_EQ(gui->hitKnob(panelX(c.x), panelY(c.y)), c.knob) << c.x << ", " << c.y;
     EXPECT_EQ(gui->hitPanel(panelX(c.x), panelY(c.y)), c.panel) << c.x << ", " << c.y;
   }
+}
+
+TEST_F(Interaction, PowerIsAPilotLampAndNoControl) {
+  // Bypassing belongs to the host; a click on the lamp edits nothing and sends the host nothing.
+  double before[r318::NUM_PARAMS];
+  for (int i = 0; i < r318::NUM_PARAMS; ++i) before[i] = value(i);
+  gui->press(1, panelX(POWER_LAMP_X), panelY(POWER_LAMP_Y), 10.0);
+  gui->release(1);
+  for (int i = 0; i < r318::NUM_PARAMS; ++i) EXPECT_EQ(value(i), before[i]) << i;
+  EXPECT_TRUE(hostEvents().empty());
+  gui->motion(panelX(POWER_LAMP_X), panelY(POWER_LAMP_Y));
+  EXPECT_EQ(gui->hover, ID_POWER);
 }
 
 TEST_F(Interaction, HelpLines) {
@@ -205,16 +217,18 @@ TEST_F(Interaction, HelpLines) {
       {40, "A/B: channel A (click to switch)"},
       {41, "INPUT HIGH (1 Mohm) - plugged in"},
       {42, "INPUT LOW (60 kohm, -12 dB)"},
-      {50, "100 mV \xc2\xb7 -20.8 dBu"},
+      {50, "INPUT  100 mV \xc2\xb7 -20.8 dBu"},
   };
+  // Each line gives the element's name and reading, then what it does after a dash.
+  auto reading = [this] { return gui->helpText().substr(0, gui->helpText().find("  \xe2\x80\x94  ")); };
   for (const Case& c : cases) {
     gui->hover = c.element;
     gui->helpVisible = true;
-    EXPECT_EQ(gui->helpText(), c.expected);
+    EXPECT_EQ(reading(), c.expected);
   }
   set(r318::P_TAPER, 0);
   gui->hover = 0;
-  EXPECT_EQ(gui->helpText(), "VOLUME (A)  5.0  (pot 15 %, log 15 %) - FAT");
+  EXPECT_EQ(reading(), "VOLUME (A)  5.0  (pot 15 %, log 15 %) - FAT");
   gui->helpVisible = false;
   EXPECT_EQ(gui->helpText(), "");
 }

@@ -67,7 +67,7 @@ class Editor : public testing::Test {
   }
 
   // A top-level window of the host's own, as a host's plug-in slot.
-  Window hostWindow(int w = 1400, int h = 727) {
+  Window hostWindow(int w = 1240, int h = 644) {
     Window win = XCreateSimpleWindow(hostDpy, DefaultRootWindow(hostDpy), 0, 0, w, h, 0, 0, 0);
     XMapWindow(hostDpy, win);
     XSync(hostDpy, False);
@@ -120,8 +120,8 @@ TEST_F(Editor, CreateAcceptsOnlyEmbeddedX11AndRegistersOneTimer) {
   ASSERT_TRUE(create());
   uint32_t w = 0, h = 0;
   EXPECT_TRUE(gui().get_size(plugin, &w, &h));
-  EXPECT_EQ(w, 1400u);
-  EXPECT_EQ(h, 727u);
+  EXPECT_EQ(w, 1240u) << "fits a 1366 x 768 screen with the host's window frame";
+  EXPECT_EQ(h, 644u);
   ASSERT_EQ(host.timers().size(), 1u);
   EXPECT_EQ(host.timers()[0].periodMs, 33u);
   r318gui::Gui* first = p->editor.gui;
@@ -160,20 +160,20 @@ TEST_F(Editor, EmbeddedWindowShowsTheFrameAndFollowsResizes) {
   tick(3);
 
   // Lower strip background left of the version text, and the plot background.
-  const double s = 1400 / 1800.0, t = 1400 / 1200.0;
+  const double s = 1240 / 1800.0, t = 1240 / 1200.0;
   EXPECT_EQ(pixel(4, static_cast<int>(260 * s + 60 * t)), 0x191b1fu);
-  EXPECT_EQ(pixel(static_cast<int>(600 * t), static_cast<int>(260 * s + 150 * t + 100)), 0x14161au);
+  EXPECT_EQ(pixel(static_cast<int>(600 * t), static_cast<int>(260 * s + r318gui::PLOT_TOP * t + 100)), 0x14161au);
   XWindowAttributes a;
   XGetWindowAttributes(hostDpy, p->editor.gui->window, &a);
-  EXPECT_EQ(a.width, 1400);
-  EXPECT_EQ(a.height, 727);
+  EXPECT_EQ(a.width, 1240);
+  EXPECT_EQ(a.height, 644);
 
   ASSERT_TRUE(gui().set_size(plugin, 2000, 1039));
   tick();
   XGetWindowAttributes(hostDpy, p->editor.gui->window, &a);
   EXPECT_EQ(a.width, 2000);
   EXPECT_EQ(a.height, 1039);
-  EXPECT_EQ(pixel(1990, static_cast<int>(260 * 2000 / 1800.0 + 150 * 2000 / 1200.0 + 100)), 0x14161au);
+  EXPECT_EQ(pixel(1990, static_cast<int>(260 * 2000 / 1800.0 + r318gui::PLOT_TOP * 2000 / 1200.0 + 100)), 0x14161au);
 
   ASSERT_TRUE(gui().set_size(plugin, 900, 900)) << "a size off the aspect is used as given";
   XGetWindowAttributes(hostDpy, p->editor.gui->window, &a);
@@ -235,7 +235,7 @@ TEST_F(Editor, DragThroughTheServerReachesTheHost) {
   ASSERT_TRUE(setParent(hostWindow()));
   ASSERT_TRUE(gui().show(plugin));
   tick();
-  const double s = 1400 / 1800.0;
+  const double s = 1240 / 1800.0;
   auto send = [&](int type, int y, unsigned button) {
     XEvent e{};
     e.type = type;

@@ -59,6 +59,23 @@ TEST_F(PlotCurves, ReferenceSettingCoincidesAndEditsShapeTheCurve) {
   EXPECT_GT((brightB[treble] - brightB[bass]) - (plainB[treble] - plainB[bass]), 2) << "bright lifts the treble";
 }
 
+TEST_F(PlotCurves, ReferenceIsOnTheChannelPlayedAndBothFollowTheOversampling) {
+  std::vector<double> now, ref;
+  waitForCurves(now, ref);
+  set(r318::P_CHANNEL, 1);  // channel B with its knobs at 5: the setting is its own reference
+  curves(now, ref);
+  for (int i = 0; i < PLOT_POINTS; ++i) EXPECT_NEAR(now[i], ref[i], 1e-9) << "point " << i;
+
+  const int top = PLOT_POINTS - 1;  // 20 kHz
+  set(r318::P_OVERSAMPLING, 2);
+  curves(now, ref);
+  const double at4x = now[top];
+  set(r318::P_OVERSAMPLING, 0);
+  curves(now, ref);
+  EXPECT_LT(now[top], at4x - 5) << "at 1x the top octave is lost";
+  EXPECT_NEAR(ref[top], now[top], 1e-9) << "the reference is played at the same factor";
+}
+
 TEST_F(PlotCurves, ThreadFollowsTheRateAndJoinsOnDestroy) {
   std::vector<double> now, ref;
   waitForCurves(now, ref);

@@ -85,9 +85,9 @@ class EditorWindowTest : public ::testing::Test {
 };
 
 TEST_F(EditorWindowTest, FollowsTheUserAndTheEditorAtTheEditorsAspect) {
-  Sizes s = settle(1400, 727);
-  EXPECT_EQ(s.window[0], 1400);
-  EXPECT_EQ(s.window[1], 727);
+  Sizes s = settle(1240, 644);
+  EXPECT_EQ(s.window[0], 1240);
+  EXPECT_EQ(s.window[1], 644);
 
   XResizeWindow(dpy_, top_, 1000, 700);  // as a window manager without aspect hints would
   s = settle(1000, 519);

@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include "gui/Layout.h"
 #include "tests/gui/XvfbServer.h"
 
 namespace {
@@ -308,15 +309,15 @@ TEST_F(PlayCommand, EditorWindowOpensAndAKnobDraggedInItChangesTheSoundAndTheSav
       << r318->out() << r318->err();
   XWindowAttributes a{};
   XGetWindowAttributes(dpy.get(), window, &a);
-  EXPECT_EQ(a.width, 1400);
-  EXPECT_EQ(a.height, 727);
+  EXPECT_EQ(a.width, 1240);
+  EXPECT_EQ(a.height, 644);
 
   std::vector<float> const signal = guitar(0.3);
   auto const level = [&] { return rms(client_->playAndRecord(signal, signal.size(), 60)[0]); };
   double const before = level();
   // The OUTPUT knob of the lower area, dragged far down: -36 dB.
   double const t = a.width / 1200.0, s = a.width / 1800.0;
-  drag(dpy.get(), window, static_cast<int>(1130 * t), static_cast<int>(260 * s + 72 * t), 200);
+  drag(dpy.get(), window, static_cast<int>(r318gui::KN_X[1] * t), static_cast<int>(260 * s + 72 * t), 200);
   EXPECT_GT(before, 0.01);
   // The editor takes the drag at its next timer ticks, which a sanitizer build draws slowly.
   double after = before;

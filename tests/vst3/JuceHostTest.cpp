@@ -280,8 +280,8 @@ TEST_F(JuceHost, TheEditorOpensResizesAtItsAspectAndCloses) {
   int w = 0, h = 0;
   double inked = 0;
   ASSERT_EQ(std::sscanf(r.out.c_str(), "opened %d %d %lf", &w, &h, &inked), 3) << r.out;
-  EXPECT_EQ(w, 1400);
-  EXPECT_EQ(h, 727);
+  EXPECT_EQ(w, 1240);
+  EXPECT_EQ(h, 644);
   EXPECT_GT(inked, 0.5) << "the editor drew its panel";
   const std::size_t resized = r.out.find("resized ");
   ASSERT_NE(resized, std::string::npos) << r.out;

@@ -64,20 +64,20 @@ void jack(cairo_t* cr, double x, double y) {
 
 void drawChannelSelector(cairo_t* cr) {
   setColour(cr, INK);
-  setFont(cr, 8.5, Weight::Bold);
-  textTracked(cr, "CHANNEL", CHANNEL_X, 45, 1.2);
+  setFont(cr, SMALL_SIZE, Weight::Bold);
+  textTracked(cr, "CHANNEL", CHANNEL_X, 47, 0.5);
   bezel(cr, LAMP_X0, LAMP_Y0, LAMP_X1, LAMP_Y1, 3, 1);
   bezel(cr, BUTTON_X0 + 3, BUTTON_Y0 + 3, BUTTON_X1 - 3, BUTTON_Y1 - 3, 3, 2);
   setColour(cr, INK);
-  setFont(cr, 10.5, Weight::Bold);
-  textCentred(cr, "A / B", CHANNEL_X, 134);
+  setFont(cr, LEGEND_SIZE, Weight::Bold);
+  textCentred(cr, "A / B", CHANNEL_X, 137);
 }
 
 void drawInputJacks(cairo_t* cr) {
   const double hi = JACK_X[0], lo = JACK_X[1], mid = (hi + lo) / 2;
   setColour(cr, INK);
-  setFont(cr, 10.5, Weight::Bold);
-  textTracked(cr, "INPUT", mid, 77, 1.3);
+  setFont(cr, LEGEND_SIZE, Weight::Bold);
+  textTracked(cr, "INPUT", mid, 75, 0.5);
   // A bracket joining the two sockets under the INPUT legend.
   cairo_move_to(cr, hi, 92);
   cairo_line_to(cr, hi, 86.5);
@@ -85,13 +85,13 @@ void drawInputJacks(cairo_t* cr) {
   cairo_line_to(cr, lo, 92);
   cairo_set_line_width(cr, 1.2);
   cairo_stroke(cr);
-  setFont(cr, 8.5, Weight::Bold);
-  textCentred(cr, "HIGH", hi, 107);
-  textCentred(cr, "LOW", lo, 107);
+  setFont(cr, SMALL_SIZE, Weight::Bold);
+  textCentred(cr, "HIGH", hi, 109);
+  textCentred(cr, "LOW", lo, 109);
   setColour(cr, INK_DIM);
-  setFont(cr, 7.5, Weight::Normal);
-  textCentred(cr, "1 M\u03A9", hi, 171);
-  textCentred(cr, "\u221212 dB", lo, 171);
+  setFont(cr, SMALL_SIZE, Weight::Bold);
+  textCentred(cr, "1 M\u03A9", hi, 175);
+  textCentred(cr, "\u221212 dB", lo, 175);
   for (double x : JACK_X) jack(cr, x, JACK_Y);
 }
 

@@ -64,17 +64,20 @@ void bellSymbol(cairo_t* cr, double cx, double cy, double halfWidth, double shar
   cairo_stroke(cr);
 }
 
+// Numbers large enough to read at the editor's default size leave room for three per scale: the ends and the
+// middle, below and above the knob, where neighbouring scales are furthest apart. The ticks mark every step.
 void scaleZeroToTen(cairo_t* cr, double x, double y) {
-  setFont(cr, 8.5, Weight::Bold);
-  static const char* const NUM[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
-  for (int p = 0; p <= 10; ++p) label(cr, x, y, p, NUM[p]);
+  setFont(cr, NUMERAL_SIZE, Weight::Bold);
+  label(cr, x, y, 0, "0");
+  label(cr, x, y, 5, "5");
+  label(cr, x, y, 10, "10");
 }
 
 void scaleLevel(cairo_t* cr, double x, double y) {
-  setFont(cr, 8, Weight::Bold);
-  static const char* const NUM[] = {"\u22125", "\u22124", "\u22123", "\u22122", "\u22121", "0",
-                                    "+1",      "+2",      "+3",      "+4",      "+5"};
-  for (int p = 0; p <= 10; ++p) label(cr, x, y, p, NUM[p]);
+  setFont(cr, NUMERAL_SIZE, Weight::Bold);
+  label(cr, x, y, 0, "\u22125");
+  label(cr, x, y, 5, "0");
+  label(cr, x, y, 10, "+5");
 }
 
 void scaleQ(cairo_t* cr, double x, double y) {
@@ -86,15 +89,13 @@ void scaleQ(cairo_t* cr, double x, double y) {
 }
 
 void scaleFrequency(cairo_t* cr, double x, double y) {
-  setFont(cr, 8, Weight::Bold);
-  // The sweep's break points: 100 Hz at 0, 200 at 2.8, 500 at 5, 1 kHz at 7.2, 5 kHz at 10.
+  setFont(cr, NUMERAL_SIZE, Weight::Bold);
+  // The sweep's ends and middle: 100 Hz at 0, 500 at 5, 5 kHz at 10.
   label(cr, x, y, 0, "100");
-  label(cr, x, y, 2.8, "200");
   label(cr, x, y, 5, "500");
-  label(cr, x, y, 7.2, "1K");
   label(cr, x, y, 10, "5K");
-  setFont(cr, 8, Weight::Normal);
-  textCentred(cr, "Hz", x, y + 47);
+  setFont(cr, SMALL_SIZE, Weight::Normal);
+  textCentred(cr, "Hz", x, y + 50);
 }
 
 }  // namespace
@@ -121,8 +122,8 @@ void drawKnobScale(cairo_t* cr, const KnobArt& knob) {
 
 void drawKnobLegend(cairo_t* cr, const KnobArt& knob) {
   setColour(cr, INK);
-  setFont(cr, 10.5, Weight::Bold);
-  textTracked(cr, knob.legend, knob.x, 77, 1.3);
+  setFont(cr, LEGEND_SIZE, Weight::Bold);
+  textTracked(cr, knob.legend, knob.x, 75, 0.5);
   if (!knob.pull) return;
   // A printed box that the editor lights up as a badge while the knob is pulled.
   const double x0 = knob.x - PULL_HALF_WIDTH + 0.5, x1 = knob.x + PULL_HALF_WIDTH - 0.5;
@@ -132,8 +133,8 @@ void drawKnobLegend(cairo_t* cr, const KnobArt& knob) {
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
   setColour(cr, INK);
-  setFont(cr, 8, Weight::Bold);
-  textTracked(cr, knob.pull, knob.x, PULL_BASELINE, 0.6);
+  setFont(cr, PULL_FONT, Weight::Bold);
+  textTracked(cr, knob.pull, knob.x, PULL_BASELINE, 0.3);
 }
 
 }  // namespace panelart

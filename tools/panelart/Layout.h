@@ -30,7 +30,7 @@ constexpr KnobArt KNOBS[N_KNOBS] = {
     {R318KNOB[2].x, "MIDDLE", nullptr, Scale::ZeroToTen},
     {R318KNOB[3].x, "BASS", nullptr, Scale::ZeroToTen},
     {R318KNOB[4].x, "GAIN", "PULL FAT", Scale::ZeroToTen},
-    {R318KNOB[5].x, "MASTER VOL", nullptr, Scale::ZeroToTen},
+    {R318KNOB[5].x, "MASTER", nullptr, Scale::ZeroToTen},
     {R318KNOB[6].x, "TREBLE", "PULL BRIGHT", Scale::ZeroToTen},
     {R318KNOB[7].x, "MIDDLE", nullptr, Scale::ZeroToTen},
     {R318KNOB[8].x, "BASS", nullptr, Scale::ZeroToTen},
@@ -47,16 +47,28 @@ constexpr bool knobsShareRowAndSize() {
 }
 static_assert(knobsShareRowAndSize(), "the knob art draws every knob on one row with one cap size");
 
-// Pull legend box: the editor lights it as a badge from x - 36 to x + 36, y 42 to 56.
-constexpr double PULL_HALF_WIDTH = 36;
-constexpr double PULL_TOP = 42;
-constexpr double PULL_BOTTOM = 56;
-constexpr double PULL_BASELINE = 53;
+// Pull legend box (the editor lights it as a badge) and the channel switch's lamp and button.
+using r318gui::BUTTON_X0;
+using r318gui::BUTTON_X1;
+using r318gui::BUTTON_Y0;
+using r318gui::BUTTON_Y1;
+using r318gui::CHANNEL_X;
+using r318gui::LAMP_X0;
+using r318gui::LAMP_X1;
+using r318gui::LAMP_Y0;
+using r318gui::LAMP_Y1;
+using r318gui::PULL_BASELINE;
+using r318gui::PULL_BOTTOM;
+using r318gui::PULL_FONT;
+using r318gui::PULL_HALF_WIDTH;
+using r318gui::PULL_TOP;
 
-// Channel switch: lamp window and push-button opening.
-constexpr double LAMP_X0 = 532, LAMP_Y0 = 57, LAMP_X1 = 548, LAMP_Y1 = 67;
-constexpr double BUTTON_X0 = 524, BUTTON_Y0 = 84, BUTTON_X1 = 556, BUTTON_Y1 = 116;
-constexpr double CHANNEL_X = 540;
+// Sizes of the printing, in picture pixels. The editor shows the panel at 0.69 of its size by default, and the
+// smallest print must still read there (a cap height of 0.73 of the size: 15 gives 7.5 px on screen).
+constexpr double HEADING_SIZE = 16;
+constexpr double LEGEND_SIZE = 15;
+constexpr double NUMERAL_SIZE = 16;
+constexpr double SMALL_SIZE = 15;
 
 // Input jacks, HIGH then LOW.
 using r318gui::JACK_X;
@@ -65,9 +77,9 @@ using r318gui::JACK_Y;
 // Engraved section dividers, between the groups of controls.
 constexpr double DIVIDERS[] = {488, 712, 1238, 1557, 1668};
 
-// Decorative power section at the right end.
-constexpr double POWER_LAMP_X = 1706, POWER_LAMP_Y = 136;
-constexpr double POWER_SWITCH_X = 1752, POWER_SWITCH_Y = 136;
+// The power section at the right end: a pilot lamp only. The plug-in is switched on and off (bypassed) by the
+// host, so the panel shows no switch that would do nothing.
+constexpr double POWER_LAMP_X = r318gui::POWER_LAMP_X, POWER_LAMP_Y = r318gui::POWER_LAMP_Y;
 
 // The angle of a knob position p (0..10): 0 at -150 degrees, 10 at +150, 0 degrees pointing up.
 constexpr double knobAngleDeg(double p) { return 30 * p - 150; }

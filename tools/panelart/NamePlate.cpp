@@ -1,13 +1,14 @@
 #include "tools/panelart/NamePlate.h"
 
 #include "tools/panelart/Ink.h"
+#include "tools/panelart/Layout.h"
 #include "tools/panelart/Shapes.h"
 
 namespace panelart {
 
 namespace {
 
-constexpr double X0 = 40, Y0 = 196, X1 = 292, Y1 = 246;
+constexpr double X0 = 40, Y0 = 196, X1 = 336, Y1 = 248;
 
 void rivet(cairo_t* cr, double x, double y) {
   circle(cr, x, y, 2.6);
@@ -47,11 +48,11 @@ void lettering(cairo_t* cr) {
   cairo_pattern_add_color_stop_rgb(metal, 1, 0.88, 0.88, 0.90);
   fillWith(cr, metal);
   setColour(cr, INK);
-  setFont(cr, 13, Weight::Bold);
+  setFont(cr, SMALL_SIZE + 2, Weight::Bold);
   textLeft(cr, "R318-212II", X0 + 152, Y0 + 24);
   setColour(cr, INK_DIM);
-  setFont(cr, 7.5, Weight::Bold);
-  textTracked(cr, "GUITAR AMP", X0 + 152 + 39, Y0 + 37, 2.2);
+  setFont(cr, SMALL_SIZE, Weight::Bold);
+  textTracked(cr, "GUITAR AMP", X0 + 152 + 50, Y0 + 41, 1.2);
 }
 
 }  // namespace

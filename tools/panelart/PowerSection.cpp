@@ -54,55 +54,13 @@ void jewelLamp(cairo_t* cr, double x, double y) {
   cairo_fill(cr);
 }
 
-// A bat-handle toggle switch standing in its upper (on) position.
-void toggleSwitch(cairo_t* cr, double x, double y) {
-  polygon(cr, x + 1, y + 1.8, 12.5, 6, 30);
-  cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
-  cairo_fill(cr);
-  polygon(cr, x, y, 12.5, 6, 30);
-  fillWith(cr, chromeGradient(x - 12, y - 12, x + 12, y + 12));
-  circle(cr, x, y, 7);
-  cairo_set_source_rgb(cr, 0.10, 0.10, 0.11);
-  cairo_fill(cr);
-  const double tip = y - 27;
-  // Shadow of the bat on the panel, then the bat itself.
-  cairo_move_to(cr, x - 2, y);
-  cairo_line_to(cr, x + 5, tip + 4);
-  cairo_line_to(cr, x + 11, tip + 4);
-  cairo_line_to(cr, x + 5, y);
-  cairo_close_path(cr);
-  cairo_set_source_rgba(cr, 0, 0, 0, 0.4);
-  cairo_fill(cr);
-  cairo_move_to(cr, x - 3.5, y);
-  cairo_line_to(cr, x - 5, tip);
-  cairo_line_to(cr, x + 5, tip);
-  cairo_line_to(cr, x + 3.5, y);
-  cairo_close_path(cr);
-  cairo_pattern_t* shaft = cairo_pattern_create_linear(x - 5.5, 0, x + 5.5, 0);
-  cairo_pattern_add_color_stop_rgb(shaft, 0, 0.48, 0.49, 0.51);
-  cairo_pattern_add_color_stop_rgb(shaft, 0.45, 0.97, 0.97, 0.98);
-  cairo_pattern_add_color_stop_rgb(shaft, 1, 0.42, 0.43, 0.45);
-  fillWith(cr, shaft);
-  circle(cr, x, tip, 6.2);
-  cairo_pattern_t* ball = cairo_pattern_create_radial(x - 2, tip - 2, 0.8, x, tip, 6.6);
-  cairo_pattern_add_color_stop_rgb(ball, 0, 1, 1, 1);
-  cairo_pattern_add_color_stop_rgb(ball, 0.6, 0.76, 0.77, 0.79);
-  cairo_pattern_add_color_stop_rgb(ball, 1, 0.42, 0.43, 0.45);
-  fillWith(cr, ball);
-}
-
 }  // namespace
 
 void drawPowerSection(cairo_t* cr) {
-  const double mid = (POWER_LAMP_X + POWER_SWITCH_X) / 2;
   setColour(cr, INK);
-  setFont(cr, 10.5, Weight::Bold);
-  textTracked(cr, "POWER", mid, 77, 1.3);
-  setFont(cr, 8, Weight::Bold);
-  textCentred(cr, "ON", POWER_SWITCH_X, 99);
-  textCentred(cr, "OFF", POWER_SWITCH_X, 170);
+  setFont(cr, LEGEND_SIZE, Weight::Bold);
+  textTracked(cr, "POWER", POWER_LAMP_X, 75, 0.5);
   jewelLamp(cr, POWER_LAMP_X, POWER_LAMP_Y);
-  toggleSwitch(cr, POWER_SWITCH_X, POWER_SWITCH_Y);
 }
 
 }  // namespace panelart

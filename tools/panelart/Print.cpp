@@ -1,15 +1,16 @@
 #include "tools/panelart/Print.h"
 
 #include "tools/panelart/Ink.h"
+#include "tools/panelart/Layout.h"
 
 namespace panelart {
 
 namespace {
 
 void heading(cairo_t* cr, const char* text, double x0, double x1) {
-  constexpr double BASELINE = 27, RULE_Y = 23.5, SPACING = 2.6;
+  constexpr double BASELINE = 29, RULE_Y = 23.5, SPACING = 2;
   setColour(cr, INK);
-  setFont(cr, 11, Weight::Bold);
+  setFont(cr, HEADING_SIZE, Weight::Bold);
   const double mid = (x0 + x1) / 2;
   textTracked(cr, text, mid, BASELINE, SPACING);
   const double half = trackedWidth(cr, text, SPACING) / 2 + 10;
@@ -34,11 +35,11 @@ void drawSectionHeadings(cairo_t* cr) {
 
 void drawFinePrint(cairo_t* cr) {
   setColour(cr, INK_DIM);
-  setFont(cr, 8, Weight::Bold);
-  textTracked(cr, "TWO CHANNEL  \xC2\xB7  100 WATT  \xC2\xB7  SOLID STATE", 974, 232, 2);
+  setFont(cr, SMALL_SIZE, Weight::Bold);
+  textTracked(cr, "TWO CHANNEL  \xC2\xB7  100 WATT  \xC2\xB7  SOLID STATE", 974, 236, 2);
   setColour(cr, INK);
-  setFont(cr, 9.5, Weight::Bold);
-  textTracked(cr, "WRENFIELD", 1724, 234, 2.5);
+  setFont(cr, SMALL_SIZE, Weight::Bold);
+  textTracked(cr, "WRENFIELD", POWER_LAMP_X, 236, 0.5);
 }
 
 }  // namespace panelart

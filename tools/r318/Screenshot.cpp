@@ -39,7 +39,7 @@ constexpr uint32_t SCREEN_BLOCK = 512;
 struct ScreenshotArgs {
   std::string out;
   std::vector<std::string> assignments;
-  int width = 1400;
+  int width = 1240;  // the editor's default width
 };
 
 ScreenshotArgs parseArgs(const Args& args) {
@@ -214,7 +214,7 @@ constexpr const char* HELP =
     "Draws the editor as a host shows it: with an X server through the module's own editor, without one off\n"
     "screen with the same code. OUT.png is replaced only by a complete picture.\n"
     "  -p NAME=VALUE   set a parameter first, as for `r318 render`\n"
-    "  --width W       the editor's width in pixels (default 1400; the height follows)\n";
+    "  --width W       the editor's width in pixels (default 1240; the height follows)\n";
 
 const Registration registration{"screenshot", "screenshot OUT.png [-p NAME=VALUE ...] [--width W]",
                                 "draw the editor into a PNG file, as a host shows it", runScreenshot, HELP};

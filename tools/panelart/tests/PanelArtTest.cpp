@@ -154,6 +154,20 @@ TEST(PanelPicture, LegendsAndOpeningsSitWhereTheControlsAre) {
   EXPECT_GT(d.maxLuma(520, 124, 560, 136), INK_LUMA) << "A / B legend";
 }
 
+TEST(PanelPicture, SmallPrintReadsAtTheEditorsDefaultWidth) {
+  // The smallest print (the HIGH / LOW legends at the jacks) measured in the picture: its capitals must stand
+  // at least 7 screen pixels tall at the width the editor opens with.
+  const Decoded& d = picture();
+  ASSERT_FALSE(d.rgb.empty());
+  for (double jx : JACK_X) {
+    int top = HEIGHT, bottom = -1;
+    for (int y = 94; y <= 112; ++y)  // below the bracket that joins the sockets
+      if (d.maxLuma(int(jx) - 20, y, int(jx) + 20, y) > INK_LUMA) top = std::min(top, y), bottom = std::max(bottom, y);
+    ASSERT_GE(bottom, top) << "no legend at " << jx;
+    EXPECT_GE((bottom - top + 1) * r318gui::DEFAULT_WIDTH / r318gui::DESIGN_WIDTH, 7.0) << "legend at " << jx;
+  }
+}
+
 // Horizontal extent [left, right] of the ink of one knob's printed scale alone, across the knob's height.
 std::pair<int, int> scaleInkExtent(const KnobArt& knob) {
   std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> s(
@@ -185,15 +199,17 @@ TEST(PanelPicture, ScalesOfNeighbouringKnobsKeepApart) {
 }
 
 TEST(PanelPicture, PullLegendsStayInsideTheBadgeThatCoversThem) {
-  // When a knob is pulled the editor paints a badge over x - 36 .. x + 36, y 42 .. 56; the printed legend must
-  // be there and nothing of it may show around a lit badge.
+  // When a knob is pulled the editor paints a badge over the pull box; the printed legend must be there and
+  // nothing of it may show around a lit badge.
   const Decoded& d = picture();
   ASSERT_FALSE(d.rgb.empty());
+  const int w = int(PULL_HALF_WIDTH), top = int(PULL_TOP), bottom = int(PULL_BOTTOM);
   for (const KnobArt& k : KNOBS) {
     const int x = int(k.x);
-    const double inside = d.maxLuma(x - 30, 45, x + 30, 53);
-    const double around = std::max({d.maxLuma(x - 42, 38, x - 38, 60), d.maxLuma(x + 38, 38, x + 42, 60),
-                                    d.maxLuma(x - 42, 38, x + 42, 40), d.maxLuma(x - 42, 58, x + 42, 60)});
+    const double inside = d.maxLuma(x - w + 6, top + 3, x + w - 6, bottom - 3);
+    const double around = std::max(
+        {d.maxLuma(x - w - 6, top - 4, x - w - 2, bottom + 2), d.maxLuma(x + w + 2, top - 4, x + w + 6, bottom + 2),
+         d.maxLuma(x - w - 6, top - 4, x + w + 6, top - 2), d.maxLuma(x - w - 6, bottom + 2, x + w + 6, bottom + 4)});
     if (k.pull)
       EXPECT_GT(inside, INK_LUMA) << k.pull << " above " << k.legend;
     else
