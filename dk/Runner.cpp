@@ -117,6 +117,7 @@ void Runner::set(Sys const& s) {
   quietSet.busyCount = 0;
   quietSet.unsolved.assign(std::size_t(G), 0);
   quietSet.listed = false;
+  planAverages();
 }
 
 void Runner::evalDevice(int k) noexcept {
@@ -397,6 +398,7 @@ void Runner::step(double const* in, double* out) noexcept {
 
   iterations = 0;
   if (!sweepStages()) fallBack();
+  average();
 
   integrate();
   products(in, out);

@@ -96,6 +96,15 @@ struct Runner {
   std::vector<double> probeI;
   std::vector<std::vector<Blk>> blocks;
   std::vector<std::int32_t> intDevs;
+  // The averaged one-port devices (Dev::averaged; RunnerAverage.cpp), each with the ports and blocks of the other
+  // devices of its stage group, which follow its averaged current.
+  struct Average {
+    std::int32_t dev = 0;
+    std::vector<std::int32_t> ports;
+    std::vector<Blk> blocks;
+  };
+  std::vector<Average> averages;
+  DevAntiderivativeFn antiderivative = nullptr;  // without it no device is averaged
 
   // Installs s; devs, fn and groupOf must be set. Keeps x (and v, i) when nx (and np) are unchanged.
   // A device whose ports lie outside s takes no part and adds 1 to failures.
@@ -131,6 +140,9 @@ struct Runner {
   void statePart(double const* in) noexcept;              // p from x and the inputs
   void products(double const* in, double* out) noexcept;  // vx and the outputs once i is solved
   void integrate() noexcept;
+  void planAverages();      // averages, from the devices' flags
+  void average() noexcept;  // every averaged device's current replaced by its mean over the sample
+  void shiftPartners(Average const& a) noexcept;
   void probe() noexcept;
   void advance() noexcept;
   void buildJ(std::int32_t const* P, int m, Blk const* B, int nb, double* A) const noexcept;

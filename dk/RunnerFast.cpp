@@ -239,6 +239,7 @@ void Runner::stepFast(double const* in, double* out) noexcept {
     quietSet.listed = false;
     fallBack();
   }
+  average();
 
   integrate();
   products(in, out);
