@@ -21,7 +21,8 @@ struct Dev {
   bool averaged = false;
   struct Previous {
     bool valid = false;  // false after an install without a history: that sample takes its current as solved
-    double v = 0.0, i = 0.0, F = 0.0;  // the port's voltage, current and the law's antiderivative there
+    double v = 0.0, i = 0.0, F = 0.0;  // the port's voltage, current and the law's antiderivative there (NaN:
+                                       // not taken yet)
   };
   Previous previous;  // at the previous sample
 };

@@ -27,7 +27,15 @@ namespace dk {
 namespace {
 
 constexpr double AVERAGE_MIN_STEP = 1e-8;  // volts of p below which the current stays as solved
-constexpr double AVERAGE_TOL = 1e-12;      // volts: the scalar Newton's residual
+// Amperes: a device that carries less now and carried less before keeps its current as solved (and its
+// antiderivative there is only taken once it carries more): a muted or quiet clipper costs nothing. Through the
+// kilohms of an audio stage a hundredth of a microampere moves a few tens of microvolts, and the departure of a
+// mean from the solved current is a small fraction of that.
+constexpr double AVERAGE_FLOOR = 1e-8;
+// A device of the stage whose ports see the averaged port through less than this share of its own Thevenin
+// resistance (an op-amp's output, stiff behind its feedback) does not follow the averaged current.
+constexpr double AVERAGE_COUPLING = 1e-6;
+constexpr double AVERAGE_TOL = 1e-12;  // volts: the scalar Newton's residual
 constexpr int AVERAGE_MAX_NEWTON = 30;
 
 // A point of a one-port law: voltage, current, slope, antiderivative.
@@ -76,9 +84,14 @@ void Runner::planAverages() {
     Average a;
     a.dev = k;
     int const g = std::size_t(k) < groupOf.size() ? std::max(groupOf[std::size_t(k)], 0) : 0;
+    double const h = std::fabs(sys.Hpi(dv.firstPort, dv.firstPort));
     for (std::int32_t const o : groupDevs[std::size_t(g)]) {
       Dev const& od = devs[std::size_t(o)];
       if (o == k || od.averaged) continue;
+      bool coupled = false;
+      for (int t = 0; t < od.nPorts; ++t)
+        coupled |= std::fabs(sys.Hpi(od.firstPort + t, dv.firstPort)) > AVERAGE_COUPLING * h;
+      if (!coupled) continue;
       a.blocks.push_back({od.firstPort, od.nPorts});
       for (int t = 0; t < od.nPorts; ++t) a.ports.push_back(od.firstPort + t);
     }
@@ -90,12 +103,17 @@ void Runner::average() noexcept {
   for (Average const& a : averages) {
     Dev& dv = devs[std::size_t(a.dev)];
     int const q = dv.firstPort;
+    Dev::Previous const last = dv.previous;
+    if (std::fabs(i[std::size_t(q)]) < AVERAGE_FLOOR && (!last.valid || std::fabs(last.i) < AVERAGE_FLOOR)) {
+      dv.previous = {true, v[std::size_t(q)], i[std::size_t(q)], std::nan("")};  // its antiderivative when needed
+      continue;
+    }
     double const h = sys.Hpi(q, q);
     LawPoint const now = lawAt(antiderivative, dv, v[std::size_t(q)]);
-    Dev::Previous const last = dv.previous;
     dv.previous = {true, now.v, now.i, now.F};
     if (!last.valid) continue;
-    LawPoint const before{last.v, last.i, 0.0, last.F};
+    LawPoint const before =
+        std::isnan(last.F) ? lawAt(antiderivative, dv, last.v) : LawPoint{last.v, last.i, 0.0, last.F};
     double const dp = (now.v - before.v) - h * (now.i - before.i);
     if (!(std::fabs(dp) > AVERAGE_MIN_STEP)) continue;
     LawPoint ahead;

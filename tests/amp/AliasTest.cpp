@@ -55,17 +55,20 @@ Row const ROWS[] = {
 };
 
 TEST(Alias, StrongestAliasAndResidualAgainst32x) {
-  std::printf("%-22s %6s   %-21s %-21s %s\n", "setting", "Hz", "alias 2x / 4x dBFS", "residual 2x / 4x", "alias 32x");
+  std::printf("%-22s %6s   %-21s %-17s %-21s %s\n", "setting", "Hz", "alias 2x / 4x dBFS", "A-weighted",
+              "residual 2x / 4x", "alias 32x");
   for (Row const& row : ROWS) {
     std::vector<double> reference;
     if (row.against32x) reference = r318::alias::render(row.c, r318::alias::REFERENCE_OS, row.hz);
-    double alias[2], residual[2] = {};
+    double alias[2], weighted[2], residual[2] = {};
     for (int i = 0; i < 2; ++i) {
       std::vector<double> const y = r318::alias::render(row.c, 2 << i, row.hz);
       alias[i] = r318::alias::strongestAlias(y, row.hz);
+      weighted[i] = r318::alias::aWeightedAliases(y, row.hz);
       if (row.against32x) residual[i] = r318::alias::residual(y, reference);
     }
-    std::printf("%-22s %6.0f   %7.1f / %7.1f", row.c.name, row.hz, alias[0], alias[1]);
+    std::printf("%-22s %6.0f   %7.1f / %7.1f    %6.1f / %6.1f", row.c.name, row.hz, alias[0], alias[1], weighted[0],
+                weighted[1]);
     if (row.against32x)
       std::printf("     %7.1f / %7.1f     %7.1f", residual[0], residual[1],
                   r318::alias::strongestAlias(reference, row.hz));

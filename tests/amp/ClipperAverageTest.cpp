@@ -1,6 +1,6 @@
-// The clipper's diode current, averaged over each sample inside the solve: below the diodes' knee the circuit
-// sounds as it did with the instantaneous current, and driven hard it neither rings nor overshoots (a mean taken
-// half a sample late would, inside the clipper's stiff loop).
+// The clipper's diode current, averaged over each sample inside the solve: while the diodes carry next to nothing
+// (channel A playing, or channel B far below the knee) the circuit is exactly as solved, and driven hard it neither
+// rings nor overshoots (a mean taken half a sample late would, inside the clipper's stiff loop).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,7 +55,7 @@ r318::Setting channelB(double gain) {
   return s;
 }
 
-TEST(ClipperAverage, BelowTheKneeTheOutputStaysAsSolved) {
+TEST(ClipperAverage, FarBelowTheKneeTheOutputStaysAsSolved) {
   struct Case {
     const char* name;
     r318::Setting setting;
@@ -67,9 +67,7 @@ TEST(ClipperAverage, BelowTheKneeTheOutputStaysAsSolved) {
   };
   for (Case const& c : cases) {
     Pair const r = compare(c.setting, c.volts, c.hz, 4800);
-    double const db = 20 * std::log10(std::max(r.peakDiff, 1e-300) / r.peakOut);
-    std::printf("%-20s averaged against as solved: %.1f dB of the peak\n", c.name, db);
-    EXPECT_LT(db, -100.0) << c.name;
+    EXPECT_EQ(r.peakDiff, 0.0) << c.name << ": " << 20 * std::log10(r.peakDiff / r.peakOut) << " dB of the peak";
   }
 }
 
