@@ -13,7 +13,12 @@
 // over the path (a diode far below its knee, or far beyond it) it is exactly the current the solve found, so the
 // circuit's response stays the same there, and only the knee, where the sampling aliases, is smoothed. The mean
 // over the backward half alone would be half a sample late, and inside the clipper's loop (a few hundred pF across
-// the diodes, far stiffer than a sample) such a delay rings and overshoots.
+// the diodes, far stiffer than a sample) such a delay rings and overshoots. The window is two samples wide, so it
+// also softens the knee's highest harmonics a little (at 2x about 2 dB at 19 kHz, at 4x a quarter of that): a
+// one-sample window would keep them better, and alias less well.
+//
+// A device whose Thevenin resistance is tiny is no candidate: behind an op-amp's output (a twentieth of an ohm)
+// a clamp's current runs to amperes, and the slightest misjudged mean leaves charge in the stage's capacitors.
 #include "dk/Dense.h"
 #include "dk/NewtonResidual.h"
 #include "dk/Runner.h"
