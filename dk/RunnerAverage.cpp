@@ -82,7 +82,7 @@ bool solveLaw(DevAntiderivativeFn fn, Dev const& dv, double h, double p, double 
 
 void Runner::planAverages() {
   averages.clear();
-  if (antiderivative == nullptr) return;
+  if (antiderivative == nullptr || !sys.ready) return;
   for (std::int32_t const k : liveDevs) {
     Dev const& dv = devs[std::size_t(k)];
     if (!dv.averaged || dv.nPorts != 1) continue;
