@@ -97,6 +97,7 @@ void CircuitBuilder::channelB() {
   net.c("X", "0", P(42));
   net.r("X", "0", P(43));
   device(KIND_DIODE_PAIR, net.port("X", "0"), 1);
+  out.devs.back().averaged = true;  // its current averaged over each sample: the clipper aliases far less
   net.r("X", "0", setting.channelB ? MUTE_OPEN : P(44));
 
   // Self-biased JFET stage: gate "X", drain "D", source "S", fed from "vdd".

@@ -47,6 +47,17 @@ void Core::init(double rate_, Parts const& parts_, Setting const& setting_, dk::
   tank.backEmf = 0;
 }
 
+namespace {
+
+// A rebuilt netlist keeps the averaged devices' history, so that a knob or switch does not break their mean.
+void carryAverages(std::vector<dk::Dev> const& from, std::vector<dk::Dev>& to) noexcept {
+  if (from.size() != to.size()) return;
+  for (std::size_t k = 0; k < to.size(); ++k)
+    if (to[k].averaged && from[k].averaged && from[k].kind == to[k].kind) to[k].previous = from[k].previous;
+}
+
+}  // namespace
+
 void Core::apply(Setting const& s) {
   setting = s;
   // An engine switched since the last build takes its tank arithmetic along (with the tank's state cleared).
@@ -57,7 +68,9 @@ void Core::apply(Setting const& s) {
   built = Built{};
   buildInto(built, parts, setting);
   net = built.net;
+  carryAverages(runner.devs, built.devs);
   runner.devs = built.devs;
+  runner.antiderivative = devAntiderivative;
   runner.groupOf = built.groups;
   runner.fn = engine == dk::Engine::fast ? devFnFast : devFn;
   runner.useEngine(engine, devQuiet);
@@ -100,6 +113,7 @@ bool Core::restoreState(Core const& from) noexcept {
     r.devs[k].integral = f.devs[k].integral;
     r.devs[k].vLast = f.devs[k].vLast;
     r.devs[k].clip = f.devs[k].clip;
+    r.devs[k].previous = f.devs[k].previous;
   }
   tank = from.tank;
   tank.nonlinear = !setting.tankLinear;

@@ -66,6 +66,27 @@ inline void diodePairLaw(double is, double nvt, double v, double& i, double& g) 
   g = is * (dp + dn) / nvt;
 }
 
+// The pair's current, its slope and the antiderivative F of its law (F(0) = 0), for averaging it over a sample.
+// Inside ±15 F = 2 Is nVt (cosh x - 1), written with sinh(x / 2) so that it keeps its digits near 0; beyond,
+// each exponential's linear continuation integrates to a parabola.
+inline void diodePairAntiderivative(double is, double nvt, double v, double& i, double& g, double& F) noexcept {
+  double const x = v / nvt;
+  if (std::fabs(x) <= 15) {
+    double const s = std::sinh(0.5 * x);
+    double const c = std::sqrt(1 + s * s);
+    i = 4 * is * s * c;
+    g = 2 * is * (1 + 2 * s * s) / nvt;
+    F = 4 * is * nvt * s * s;
+    return;
+  }
+  double const a = std::fabs(x) - 15;
+  double const near = std::exp(-std::fabs(x));  // the exponential that stays inside ±15
+  double const far = EXP15 * (1 + a + 0.5 * a * a);
+  i = std::copysign(is * (EXP15 * (1 + a) - near), x);
+  g = is * (EXP15 + near) / nvt;
+  F = is * nvt * (far + near - 2);
+}
+
 // The current the fast engine may neglect in the diodes across the input op-amp's inputs. While the op-amp holds
 // its inputs together (within a few hundred microvolts) they carry picoamperes, less than an op-amp's own input
 // bias current, which the model leaves out; they conduct in earnest only when the op-amp is overdriven.

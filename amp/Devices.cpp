@@ -29,6 +29,10 @@ void devFn(dk::Dev const& dev, double const* v, double* i, double* jac) noexcept
 
 void devFnFast(dk::Dev const& dev, double const* v, double* i, double* jac) noexcept { evaluate<true>(dev, v, i, jac); }
 
+void devAntiderivative(dk::Dev const& dev, double v, double& i, double& g, double& F) noexcept {
+  diodePairAntiderivative(dev.params[0], dev.params[1], v, i, g, F);
+}
+
 bool devQuiet(dk::Dev const& dev, double& low, double& high) noexcept {
   switch (dev.kind) {
     case KIND_CLAMP_RAIL:

@@ -21,6 +21,9 @@ void devFn(dk::Dev const& dev, double const* v, double* i, double* jac) noexcept
 // The same laws for the fast engine, the diode pair's two exponentials from one (within an ulp of devFn).
 void devFnFast(dk::Dev const& dev, double const* v, double* i, double* jac) noexcept;
 
+// Current, slope and antiderivative of an averaged one-port device's law (the clipper's diode pair) at port voltage v.
+void devAntiderivative(dk::Dev const& dev, double v, double& i, double& g, double& F) noexcept;
+
 // The interval (low, high) of the port voltage where devFn gives exactly zero current and Jacobian (a clamp well
 // inside its rails), or where a diode pair's current stays within the negligible current its parameters give
 // (the protection diodes'; the clipper's is none). The JFET always conducts a little, so it has none (false).

@@ -17,6 +17,14 @@ struct Dev {
   std::int32_t nClip = 0;           // clipped integrators in use, 0 to 8
   std::array<double, 8> clip{};     // clipped integrator states
   std::array<double, 8> clipMax{};  // clip[k] stays within -clipMax[k] .. +clipMax[k]
+  // Antiderivative antialiasing of a one-port device (Runner::average): its current is averaged over the sample.
+  bool averaged = false;
+  struct Previous {
+    bool valid = false;  // false after an install without a history: that sample takes its current as solved
+    double v = 0.0, i = 0.0, F = 0.0;  // the port's voltage, current and the law's antiderivative there (NaN:
+                                       // not taken yet)
+  };
+  Previous previous;  // at the previous sample
 };
 
 // One device's run of ports inside a group.
@@ -28,6 +36,10 @@ struct Blk {
 // Device function: (device, its port voltages, its port currents out, its nPorts x nPorts Jacobian out,
 // row-major dI_r/dV_c). Must not allocate or keep state.
 using DevFn = void (*)(Dev const& dev, double const* v, double* i, double* jac);
+
+// Companion of a device function for the averaged one-port devices: at port voltage v its current i, the slope
+// g = di/dv and the antiderivative F of its law (dF/dv = i, F(0) = 0).
+using DevAntiderivativeFn = void (*)(Dev const& dev, double v, double& i, double& g, double& F);
 
 }  // namespace dk
 

@@ -273,6 +273,7 @@ void FastSolver::step(Runner& r, double const* in, double* out) noexcept {
     quietSet.listed = false;
     r.fallBack({r.settings.maxNewton, r.settings.maxStep, false}, Runner::RESCUE, nullptr);
   }
+  r.average();
   r.finishSample(in, out);
 }
 

@@ -27,6 +27,7 @@ void ReferenceSolver::step(Runner& r, double const* in, double* out) noexcept {
   r.evalAll();
   r.stats.iterations = 0;
   if (!r.sweepStages(&lu)) r.fallBack({r.settings.maxNewton, r.settings.maxStep, dampedGlobal}, Runner::RESCUE, &lu);
+  r.average();
   r.finishSample(in, out);
 }
 

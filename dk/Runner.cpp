@@ -84,6 +84,7 @@ void Runner::set(Sys const& s) {
   probeI.assign(probeCaps.size(), 0.0);
   sys.coupled.fit(scratch.coupled);
   std::visit([this](auto& engine) { engine.install(*this); }, solver);
+  planAverages();
 }
 
 void Runner::evalDevice(int k) noexcept {

@@ -77,6 +77,15 @@ struct Runner {
   std::vector<double> probeI;
   // The engine's own part; the reference engine unless useEngine chose otherwise.
   std::variant<ReferenceSolver, FastSolver> solver;
+  // The averaged one-port devices (Dev::averaged; RunnerAverage.cpp), each with the ports and blocks of the other
+  // devices of its stage group, which follow its averaged current.
+  struct Average {
+    std::int32_t dev = 0;
+    std::vector<std::int32_t> ports;
+    std::vector<Blk> blocks;
+  };
+  std::vector<Average> averages;
+  DevAntiderivativeFn antiderivative = nullptr;  // without it no device is averaged
 
   // Chooses the engine (its solver starts afresh; set() sizes it). quiet serves the fast engine only.
   void useEngine(Engine engine, DevQuietFn quiet = nullptr);
@@ -120,6 +129,9 @@ struct Runner {
   void finishSample(double const* in, double* out) noexcept;  // once i is solved: integrals, outputs, state
   void products(double const* in, double* out) noexcept;      // vx and the outputs once i is solved
   void integrate() noexcept;
+  void planAverages();      // averages, from the devices' flags
+  void average() noexcept;  // every averaged device's current replaced by its mean over the sample
+  void shiftPartners(Average const& a) noexcept;
   void probe() noexcept;
   void advance() noexcept;
   void buildJ(std::int32_t const* P, int m, Blk const* B, int nb, double* A) const noexcept;

@@ -109,6 +109,32 @@ inline double strongestAlias(std::vector<double> const& y, double hz) {
   return dbfs(worst);
 }
 
+// IEC 61672 A-weighting as an amplitude factor, 1 at 1 kHz.
+inline double aWeight(double f) {
+  double const f2 = f * f;
+  double const ra =
+      12194.0 * 12194.0 * f2 * f2 /
+      ((f2 + 20.6 * 20.6) * std::sqrt((f2 + 107.7 * 107.7) * (f2 + 737.9 * 737.9)) * (f2 + 12194.0 * 12194.0));
+  return ra * 1.2589412;  // +2.00 dB
+}
+
+// Every component from 20 Hz to 20 kHz more than 4 bins from every multiple of the tone's bin, A-weighted and
+// summed by power: the amplitude of the one sine of the same power, dBFS. (The window's equivalent noise bandwidth,
+// 2.0044 bins, turns the summed bins into power.)
+inline double aWeightedAliases(std::vector<double> const& y, double hz) {
+  std::vector<double> const mag = spectrum(y);
+  int const tone = binOf(hz);
+  double power = 0;
+  for (int k = binOf(20); k <= binOf(20000); ++k) {
+    int const offHarmonic = std::min(k % tone, tone - k % tone);
+    if (offHarmonic > 4) {
+      double const a = mag[k] * aWeight(k * RATE / WINDOW);
+      power += a * a;
+    }
+  }
+  return dbfs(std::sqrt(power / 2.0044));
+}
+
 // RMS of y − h * reference for the best FIR h of FIT_TAPS taps centred on lag 0, in dBFS (a full-scale sine's RMS
 // reads 0). The filter takes up what the rates may differ in linearly: the circuit's bilinear warping and the
 // resampling filters' ripple.

@@ -2,7 +2,9 @@
 // the settings that clip hardest, and the residual against the same setting rendered at 32x. Each bound is the
 // figure measured when it was set, with 1 dB to spare; the table prints on every run. Power clipping at 5 kHz,
 // 2x: the antialiased power stage lets through what the op-amp clamps before it alias, which a plain clip that
-// far into saturation had squared away (-30.8 dBFS before).
+// far into saturation had squared away (-30.8 dBFS before). Channel B: the clipper's averaged current took its
+// aliases from -73.8 / -86.5 (1 kHz) and -31.6 / -41.3 (5 kHz); its residual against 32x rose from -60.8 / -73.8
+// to -47.9 / -58.3, the mean's gentle roll-off of the clipper's highest harmonics, which the 32x render keeps.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -42,9 +44,9 @@ struct Row {
 };
 
 Row const ROWS[] = {
-    {{"B gain 10", channelB(1)}, 1000, -72.6, -85.5, true},
-    {{"B gain 10", channelB(1)}, 5000, -30.6, -40.2},
-    {{"B gain 5", channelB(0.5)}, 5000, -38.8, -52.9},
+    {{"B gain 10", channelB(1)}, 1000, -80.5, -103.9, true},
+    {{"B gain 10", channelB(1)}, 5000, -42.4, -57.6},
+    {{"B gain 5", channelB(0.5)}, 5000, -59.2, -69.1},
     {{"A vol 10 Fat", channelAFat()}, 1000, -53.0, -77.8, true},
     {{"A vol 10 Fat", channelAFat()}, 5000, -34.6, -47.7},
     {{"power clip", powerClipping(), 5000}, 1000, -48.8, -60.7, true},
@@ -53,17 +55,20 @@ Row const ROWS[] = {
 };
 
 TEST(Alias, StrongestAliasAndResidualAgainst32x) {
-  std::printf("%-22s %6s   %-21s %-21s %s\n", "setting", "Hz", "alias 2x / 4x dBFS", "residual 2x / 4x", "alias 32x");
+  std::printf("%-22s %6s   %-21s %-17s %-21s %s\n", "setting", "Hz", "alias 2x / 4x dBFS", "A-weighted",
+              "residual 2x / 4x", "alias 32x");
   for (Row const& row : ROWS) {
     std::vector<double> reference;
     if (row.against32x) reference = r318::alias::render(row.c, r318::alias::REFERENCE_OS, row.hz);
-    double alias[2], residual[2] = {};
+    double alias[2], weighted[2], residual[2] = {};
     for (int i = 0; i < 2; ++i) {
       std::vector<double> const y = r318::alias::render(row.c, 2 << i, row.hz);
       alias[i] = r318::alias::strongestAlias(y, row.hz);
+      weighted[i] = r318::alias::aWeightedAliases(y, row.hz);
       if (row.against32x) residual[i] = r318::alias::residual(y, reference);
     }
-    std::printf("%-22s %6.0f   %7.1f / %7.1f", row.c.name, row.hz, alias[0], alias[1]);
+    std::printf("%-22s %6.0f   %7.1f / %7.1f    %6.1f / %6.1f", row.c.name, row.hz, alias[0], alias[1], weighted[0],
+                weighted[1]);
     if (row.against32x)
       std::printf("     %7.1f / %7.1f     %7.1f", residual[0], residual[1],
                   r318::alias::strongestAlias(reference, row.hz));

@@ -262,3 +262,26 @@ TEST_F(DeviceFixture, JacobianMatchesCentralDifference) {
     check(dev(KIND_JFET), gs(rng), ds(rng));
   }
 }
+
+// The averaged clipper's companion: the same current and slope as the law, and an antiderivative whose central
+// difference is the current, inside the exponential part, across both switches at ±15 nVt and beyond them.
+TEST_F(DeviceFixture, DiodePairAntiderivativeIntegratesItsLaw) {
+  dk::Dev const d = dev(KIND_DIODE_PAIR);
+  double i0 = 1, g0 = 0, f0 = 1;
+  devAntiderivative(d, 0.0, i0, g0, f0);
+  EXPECT_EQ(f0, 0.0);
+  EXPECT_EQ(i0, 0.0);
+  for (double v : {-1.2, -0.675, -0.4, -1e-3, 2e-4, 0.3, 0.6, 0.674, 0.676, 0.9, 1.5}) {
+    double i = 0, g = 0, f = 0;
+    devAntiderivative(d, v, i, g, f);
+    Eval const e = at(d, v);
+    EXPECT_NEAR(i, e.i[0], 1e-12 * std::fabs(e.i[0])) << v;
+    EXPECT_NEAR(g, e.jac[0], 1e-12 * e.jac[0]) << v;
+    double const h = 1e-6;
+    double ip, gp, fp, im, gm, fm;
+    devAntiderivative(d, v + h, ip, gp, fp);
+    devAntiderivative(d, v - h, im, gm, fm);
+    EXPECT_NEAR((fp - fm) / (2 * h), i, 1e-6 * std::fabs(i) + 1e-15) << v;
+    EXPECT_GE(f, 0.0) << v;
+  }
+}
