@@ -1,6 +1,10 @@
 #include "plugin/PresetValues.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "plugin/CLocale.h"
 
 namespace r318 {
 
@@ -42,6 +46,17 @@ bool startsWithNumber(const std::string& text) {
   std::size_t i = text[0] == '+' || text[0] == '-' ? 1 : 0;
   if (i < text.size() && text[i] >= '0' && text[i] <= '9') return true;
   return i + 1 < text.size() && text[i] == '.' && text[i + 1] >= '0' && text[i + 1] <= '9';
+}
+
+// The shortest figure that reads back as `v` exactly.
+std::string exactFigure(double v) {
+  CLocale c;
+  char text[40];
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, v);
+    if (std::strtod(text, nullptr) == v) break;
+  }
+  return text;
 }
 
 }  // namespace
@@ -105,6 +120,17 @@ bool applyPresetSetting(const std::string& setting, double values[NUM_PARAMS], s
 
 void resetHeldValues(double values[NUM_PARAMS]) {
   for (ParamId id : HELD) values[id] = PD[id].def;
+}
+
+std::vector<std::string> heldSettings(const double values[NUM_PARAMS]) {
+  std::vector<std::string> settings;
+  for (ParamId id : HELD) {
+    const double v = clampToRange(id, values[id]);
+    const bool labelled = isStepped(id) && v == std::floor(v);
+    settings.push_back(std::string(PD[id].name) + "=" +
+                       (labelled ? std::string(PD[id].labels[static_cast<int>(v - PD[id].min)]) : exactFigure(v)));
+  }
+  return settings;
 }
 
 }  // namespace r318

@@ -6,6 +6,7 @@
 // Shared by the factory table, the user preset files and every face that loads a preset. [thread-safe]
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "plugin/Params.h"
 
@@ -29,5 +30,9 @@ bool applyPresetSetting(const std::string& setting, double values[NUM_PARAMS], s
 
 // Sets the parameters a preset holds to their defaults; a preset's settings then go on top.
 void resetHeldValues(double values[NUM_PARAMS]);
+
+// The held parameters of `values` as "NAME=VALUE" settings, in id order: a stepped parameter by its label, any
+// other by the shortest figure that reads back as its value exactly.
+std::vector<std::string> heldSettings(const double values[NUM_PARAMS]);
 
 }  // namespace r318

@@ -1,11 +1,8 @@
 #include "plugin/UserPresetFile.h"
 
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
-#include "plugin/CLocale.h"
 #include "plugin/PresetValues.h"
 
 namespace r318 {
@@ -61,17 +58,6 @@ std::string oneLine(std::string text) {
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
   return trimmed(text);
-}
-
-// The shortest figure that reads back as `v` exactly.
-std::string exactFigure(double v) {
-  CLocale c;
-  char text[40];
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, v);
-    if (std::strtod(text, nullptr) == v) break;
-  }
-  return text;
 }
 
 }  // namespace
@@ -140,13 +126,7 @@ std::string formatUserPreset(const std::string& name, const std::string& categor
                              const double values[NUM_PARAMS]) {
   std::string text = std::string(MAGIC) + "\nname: " + oneLine(name) + "\ncategory: " + oneLine(category) +
                      "\ndescription: " + oneLine(description) + "\n\n";
-  for (int id = 0; id < NUM_PARAMS; ++id) {
-    if (!presetHolds(id)) continue;
-    const double v = clampToRange(id, values[id]);
-    const bool labelled = isStepped(id) && v == std::floor(v);
-    text += std::string(PD[id].name) + "=" +
-            (labelled ? PD[id].labels[static_cast<int>(v - PD[id].min)] : exactFigure(v)) + "\n";
-  }
+  for (const std::string& setting : heldSettings(values)) text += setting + "\n";
   return text;
 }
 
