@@ -124,8 +124,9 @@ bool userPresetValues(const UserPreset& preset, double values[NUM_PARAMS], std::
 
 std::string formatUserPreset(const std::string& name, const std::string& category, const std::string& description,
                              const double values[NUM_PARAMS]) {
-  std::string text = std::string(MAGIC) + "\nname: " + oneLine(name) + "\ncategory: " + oneLine(category) +
-                     "\ndescription: " + oneLine(description) + "\n\n";
+  const std::string shownName = oneLine(name);
+  std::string text = std::string(MAGIC) + "\nname: " + (shownName.empty() ? "Untitled" : shownName) +
+                     "\ncategory: " + oneLine(category) + "\ndescription: " + oneLine(description) + "\n\n";
   for (const std::string& setting : heldSettings(values)) text += setting + "\n";
   return text;
 }

@@ -22,6 +22,9 @@ TEST(UserPresetFile, WrittenValuesReadBackExactly) {
   EXPECT_EQ(preset.description, "A description");
   EXPECT_NE(text.find("\nSpeaker (2 x 12\" Celestion G12T-75, open back)=On"), std::string::npos) << text;
   EXPECT_EQ(text.find("Instrument level"), std::string::npos) << "the player's setting stays out";
+  ASSERT_TRUE(parseUserPreset(formatUserPreset("\x01", "", "", values), preset, error)) << "a name of nothing";
+  EXPECT_EQ(preset.name, "Untitled");
+  ASSERT_TRUE(parseUserPreset(text, preset, error));
   double loaded[NUM_PARAMS] = {};
   ASSERT_TRUE(userPresetValues(preset, loaded, error)) << error;
   for (int id = 0; id < NUM_PARAMS; ++id) {
