@@ -54,6 +54,7 @@ ClapClient::ClapClient(const clap_plugin_t* plugin)
       audioPorts(extensionOf<clap_plugin_audio_ports_t>(plugin, CLAP_EXT_AUDIO_PORTS)),
       configurablePorts(configurablePortsOf(plugin)),
       render(extensionOf<clap_plugin_render_t>(plugin, CLAP_EXT_RENDER)),
+      presetLoad(extensionOf<clap_plugin_preset_load_t>(plugin, CLAP_EXT_PRESET_LOAD)),
       plugin_(plugin) {}
 
 ClapClient::~ClapClient() {
@@ -130,6 +131,10 @@ void ClapClient::flush(const clap_input_events_t* in, const clap_output_events_t
 bool ClapClient::save(const clap_ostream_t& stream) const { return state && state->save(plugin_, &stream); }
 
 bool ClapClient::load(const clap_istream_t& stream) const { return state && state->load(plugin_, &stream); }
+
+bool ClapClient::loadPreset(const char* key) const {
+  return presetLoad && key && presetLoad->from_location(plugin_, CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, key);
+}
 
 bool ClapClient::mainPort(bool isInput, clap_audio_port_info_t& info) const {
   if (!audioPorts || audioPorts->count(plugin_, isInput) == 0) return false;

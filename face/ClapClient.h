@@ -43,6 +43,7 @@ class ClapClient {
   const clap_plugin_audio_ports_t* const audioPorts;
   const clap_plugin_configurable_audio_ports_t* const configurablePorts;
   const clap_plugin_render_t* const render;
+  const clap_plugin_preset_load_t* const presetLoad;
 
   // [main-thread] Activating an active instance again with the same settings keeps it running; other
   // settings deactivate it first.
@@ -76,6 +77,8 @@ class ClapClient {
   // State [main-thread].
   bool save(const clap_ostream_t& stream) const;
   bool load(const clap_istream_t& stream) const;
+  // Loads the preset inside the module with this load key (see PresetIndex.h).
+  bool loadPreset(const char* key) const;
 
   // Ports [main-thread]: the main port's channel count and whether it takes 64-bit samples.
   uint32_t channels(bool isInput) const;

@@ -1,4 +1,4 @@
-// The module's one export, its plug-in factory and the static descriptor. Nothing is initialised at load.
+// The module's one export, its plug-in and preset-discovery factories. Nothing is initialised at load.
 #include <cstring>
 
 #include <clap/entry.h>
@@ -30,7 +30,11 @@ bool r318_entry_init(const char*) { return true; }
 void r318_entry_deinit() {}
 
 const void* r318_entry_factory(const char* factory_id) {
-  if (factory_id && std::strcmp(factory_id, CLAP_PLUGIN_FACTORY_ID) == 0) return &FACTORY;
+  if (!factory_id) return nullptr;
+  if (std::strcmp(factory_id, CLAP_PLUGIN_FACTORY_ID) == 0) return &FACTORY;
+  if (std::strcmp(factory_id, CLAP_PRESET_DISCOVERY_FACTORY_ID) == 0 ||
+      std::strcmp(factory_id, CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT) == 0)
+    return &PRESET_DISCOVERY_FACTORY;
   return nullptr;
 }
 

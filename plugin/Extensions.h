@@ -21,6 +21,10 @@ extern const clap_plugin_latency_t EXT_LATENCY;
 extern const clap_plugin_state_t EXT_STATE;
 extern const clap_plugin_thread_pool_t EXT_THREAD_POOL;
 extern const clap_plugin_render_t EXT_RENDER;
+extern const clap_plugin_preset_load_t EXT_PRESET_LOAD;
+
+// [thread-safe] The factory presets and the user's preset folder, for hosts' browsers.
+extern const clap_preset_discovery_factory_t PRESET_DISCOVERY_FACTORY;
 
 // Builds a new instance for `host`; the returned struct is owned by the instance (freed by destroy).
 const clap_plugin_t* createPlugin(const clap_host_t* host);

@@ -122,6 +122,7 @@ const void* pl_ext(const clap_plugin_t*, const char* id) {
   if (is(CLAP_EXT_STATE)) return &EXT_STATE;
   if (is(CLAP_EXT_THREAD_POOL)) return &EXT_THREAD_POOL;
   if (is(CLAP_EXT_RENDER)) return &EXT_RENDER;
+  if (is(CLAP_EXT_PRESET_LOAD) || is(CLAP_EXT_PRESET_LOAD_COMPAT)) return &EXT_PRESET_LOAD;
   return nullptr;
 }
 

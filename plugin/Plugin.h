@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -161,6 +162,9 @@ void apply_events(Plugin& p, const clap_input_events_t* in);
 void emit_gui(Plugin& p, const clap_output_events_t* out);
 // Tells the host that values changed without events of its own (a state was loaded). [main-thread]
 void announceValues(const Plugin& p);
+// Loads the preset a discovery provider names (location kind, location, load key): the held parameters change,
+// the host is asked to rescan their values. False, with the reason in `error`, when it cannot. [main-thread]
+bool loadPreset(Plugin& p, uint32_t kind, const char* location, const char* key, std::string& error);
 // Takes over a rebuilt amplifier pair: fade out, swap, fade in. [audio-thread & active]
 void handOver(Plugin& p);
 // At the first block, takes the standby pair of the wanted factor at once and retires the others.

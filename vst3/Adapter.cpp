@@ -37,6 +37,8 @@ tresult PLUGIN_API Adapter::queryInterface(const TUID iid, void** obj) {
     found = static_cast<Vst::IEditController*>(this);
   else if (is(Vst::IProcessContextRequirements::iid))
     found = static_cast<Vst::IProcessContextRequirements*>(this);
+  else if (is(Vst::IUnitInfo::iid))
+    found = static_cast<Vst::IUnitInfo*>(this);
   *obj = found;
   if (!found) return kNoInterface;
   addRef();
@@ -59,13 +61,16 @@ tresult PLUGIN_API Adapter::initialize(FUnknown*) {
   }
   client_ = r318face::ClapClient::create(entry_, host_);
   if (!client_) return kResultFalse;
-  params_.read(*client_);
+  programs_ = client_->presetLoad ? r318face::presetsInModule(entry_) : std::vector<r318face::IndexedPreset>{};
+  params_.read(*client_, static_cast<int32>(programs_.size()));
   supports64_ = client_->supports64Bits();
   mainValues_.reserve(1);
   mainEdits_.reserve(256);
   relay_.start([this] {
     Lock relayLock(mainMutex_);
-    if (client_) client_->onMainThread();
+    if (!client_) return;
+    client_->onMainThread();
+    if (const int program = block_.takeProgramRequest(); program >= 0) loadProgram(program);
   });
   initializations_ = 1;
   return kResultOk;

@@ -13,10 +13,14 @@
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstunits.h>
+#include <string>
+#include <vector>
 
 #include "face/ClapClient.h"
 #include "face/EventLists.h"
 #include "face/FaceHost.h"
+#include "face/PresetIndex.h"
 #include "vst3/BlockProcessor.h"
 #include "vst3/MainThreadRelay.h"
 #include "vst3/ParamTable.h"
@@ -30,6 +34,7 @@ class Adapter final : public Steinberg::Vst::IComponent,
                       public Steinberg::Vst::IAudioProcessor,
                       public Steinberg::Vst::IEditController,
                       public Steinberg::Vst::IProcessContextRequirements,
+                      public Steinberg::Vst::IUnitInfo,
                       private r318face::HostServices {
  public:
   using tresult = Steinberg::tresult;
@@ -103,6 +108,26 @@ class Adapter final : public Steinberg::Vst::IComponent,
   tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
+  // IUnitInfo [main-thread]: one root unit with one program list, the factory presets in the module's order,
+  // which only ever grows at its end (hosts store program numbers).
+  static constexpr Steinberg::Vst::ProgramListID PROGRAM_LIST_ID = 1;
+  int32 PLUGIN_API getUnitCount() override { return 1; }
+  tresult PLUGIN_API getUnitInfo(int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
+  int32 PLUGIN_API getProgramListCount() override;
+  tresult PLUGIN_API getProgramListInfo(int32 listIndex, Steinberg::Vst::ProgramListInfo& info) override;
+  tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID listId, int32 programIndex,
+                                    Steinberg::Vst::String128 name) override;
+  tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID listId, int32 programIndex,
+                                    Steinberg::Vst::CString attributeId, Steinberg::Vst::String128 value) override;
+  tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID listId, int32 programIndex) override;
+  tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID listId, int32 programIndex,
+                                         Steinberg::int16 midiPitch, Steinberg::Vst::String128 name) override;
+  Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override { return Steinberg::Vst::kRootUnitId; }
+  tresult PLUGIN_API selectUnit(Steinberg::Vst::UnitID id) override;
+  tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir, int32 busIndex,
+                                  int32 channel, Steinberg::Vst::UnitID& unitId) override;
+  tresult PLUGIN_API setUnitProgramData(int32 listOrUnitId, int32 programIndex, Steinberg::IBStream* data) override;
+
   // For the editor view [main-thread]: the plug-in's GUI extension and the lock its calls take.
   const r318face::ClapClient* client() const { return client_.get(); }
   std::recursive_mutex& mainLock() { return mainMutex_; }
@@ -128,6 +153,9 @@ class Adapter final : public Steinberg::Vst::IComponent,
   void reportEdit(const r318face::ParamEvent& event);
   bool mayFlushHere() const;
   void tick(clap_id timer);
+  // [main-thread, under mainMutex_] Loads factory preset `index` through the plug-in's preset-load; the
+  // plug-in's rescan of the values becomes a values-changed restart for the host.
+  bool loadProgram(int32 index);
 
   std::atomic<uint32> refs_{1};
   const clap_plugin_entry_t& entry_;
@@ -137,6 +165,8 @@ class Adapter final : public Steinberg::Vst::IComponent,
   std::unique_ptr<r318face::ClapClient> client_;
   int initializations_ = 0;
   ParamTable params_;
+  std::vector<r318face::IndexedPreset> programs_;  // read at initialize, through the preset-discovery factory
+  std::atomic<int32> selectedProgram_{0};
   BlockProcessor block_;
   MainThreadRelay relay_;
   RunLoopTimers timers_;

@@ -89,6 +89,7 @@ Vst::ParamValue PLUGIN_API Adapter::getParamNormalized(Vst::ParamID id) {
   const ParamEntry* entry = params_.find(id);
   if (!entry) return 0.0;
   if (entry->isBypass()) return block_.bypassed() ? 1.0 : 0.0;
+  if (entry->isProgramChange()) return ParamTable::toNormalized(*entry, selectedProgram_);
   // No lock: the plug-in reads its values atomically, and some hosts ask from their audio thread.
   double plain = 0.0;
   return client_ && client_->paramValue(id, plain) ? ParamTable::toNormalized(*entry, plain) : 0.0;
@@ -98,6 +99,12 @@ tresult PLUGIN_API Adapter::setParamNormalized(Vst::ParamID id, Vst::ParamValue 
   Lock lock(mainMutex_);
   const ParamEntry* entry = params_.find(id);
   if (!entry || !client_) return kInvalidArgument;
+  // A program loads on the main thread, here, whether or not the plug-in processes.
+  if (entry->isProgramChange()) {
+    const bool loaded = loadProgram(static_cast<int32>(ParamTable::toPlain(*entry, value)));
+    serviceHost();
+    return loaded ? kResultOk : kResultFalse;
+  }
   // While processing, the value reaches the plug-in with the host's next block, at its sample offset: the
   // controller's copy may lag behind automation, and must not pull the sound back.
   if (client_->isProcessing()) return kResultOk;

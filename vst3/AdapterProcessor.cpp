@@ -131,6 +131,7 @@ tresult PLUGIN_API Adapter::setProcessing(TBool state) {
 tresult PLUGIN_API Adapter::process(Vst::ProcessData& data) {
   if (!client_) return kResultFalse;
   block_.process(*client_, data);
+  if (block_.programRequested()) relay_.request();  // a preset loads on the main thread
   return kResultOk;
 }
 

@@ -113,6 +113,13 @@ void BlockProcessor::takeChanges(Vst::IParameterChanges* changes, uint32_t frame
     if (index < 0 || points <= 0) continue;  // a parameter the plug-in does not have
     const ParamEntry& entry = *params_->at(index);
     if (editorHolds_[index]) continue;  // the host echoing what the editor is doing right now
+    if (entry.isProgramChange()) {
+      int32 offset = 0;
+      Vst::ParamValue value = 0.0;
+      if (queue->getPoint(points - 1, offset, value) == kResultOk && !std::isnan(value))
+        programRequest_ = static_cast<int>(ParamTable::toPlain(entry, value));
+      continue;
+    }
     // Short of room, a queue keeps its last point: where the parameter ends up matters most.
     const int32 room = static_cast<int32>(events_.capacity() - events_.size());
     for (int32 k = entry.isBypass() || points > room ? points - 1 : 0; k < points; ++k) {

@@ -44,6 +44,9 @@ class BlockProcessor {
   bool bypassed() const { return bypassed_; }
   // [main-thread] Bypass set outside processing; the next block starts with it.
   void requestBypass(bool on) { bypassRequest_ = on ? 1 : 0; }
+  // The program the host's last program change in a block asked for, once; -1 when none. [any-thread]
+  int takeProgramRequest() { return programRequest_.exchange(-1); }
+  bool programRequested() const { return programRequest_ >= 0; }
   // [thread-safe] Steady-clock nanoseconds at the end of the last process call, 0 before the first.
   int64_t lastProcessNanos() const { return lastProcess_; }
 
@@ -68,6 +71,7 @@ class BlockProcessor {
   int64_t bypassAt_ = -1;          // frame of this block at which the bypass switches, -1 for none
   bool bypassTo_ = false;
   std::atomic<int> bypassRequest_{-1};
+  std::atomic<int> programRequest_{-1};  // audio thread -> main thread: presets load there
   std::atomic<bool> bypassed_{false};
   int64_t steadyTime_ = -1;  // the host's continuous sample time at this block's start, -1 when it gives none
   std::atomic<int64_t> lastProcess_{0};

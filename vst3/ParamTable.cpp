@@ -33,11 +33,11 @@ ParamEntry entryOf(const clap_param_info_t& info) {
 
 }  // namespace
 
-void ParamTable::read(const r318face::ClapClient& client) {
+void ParamTable::read(const r318face::ClapClient& client, Steinberg::int32 programs) {
   entries_.clear();
   for (uint32_t i = 0, n = client.paramCount(); i < n; ++i) {
     clap_param_info_t info{};
-    if (client.paramInfo(i, info) && info.id != BYPASS_ID) entries_.push_back(entryOf(info));
+    if (client.paramInfo(i, info) && info.id != BYPASS_ID && info.id != PROGRAM_ID) entries_.push_back(entryOf(info));
   }
   ParamEntry bypass;
   bypass.id = BYPASS_ID;
@@ -45,6 +45,14 @@ void ParamTable::read(const r318face::ClapClient& client) {
   bypass.steps = 1;
   bypass.flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
   entries_.push_back(bypass);
+  if (programs <= 0) return;
+  ParamEntry program;
+  program.id = PROGRAM_ID;
+  program.name = "Program";
+  program.max = programs - 1;
+  program.steps = programs - 1;
+  program.flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsProgramChange | ParameterInfo::kIsList;
+  entries_.push_back(program);
 }
 
 const ParamEntry* ParamTable::at(Steinberg::int32 index) const {

@@ -6,13 +6,15 @@
 
 using namespace r318test;
 
-TEST(Entry, FactoryOnlyForThePluginFactoryId) {
+TEST(Entry, FactoriesOnlyForTheirIds) {
   const clap_plugin_entry_t& e = module().entry();
   EXPECT_EQ(e.clap_version.major, 1u);
   EXPECT_EQ(e.clap_version.minor, 2u);
   EXPECT_EQ(e.clap_version.revision, 10u);
   EXPECT_NE(e.get_factory(CLAP_PLUGIN_FACTORY_ID), nullptr);
-  for (const char* other : {"clap.preset-discovery-factory/2", "clap.plugin-factory ", "clap.plugin-factor", ""})
+  EXPECT_NE(e.get_factory("clap.preset-discovery-factory/2"), nullptr);
+  EXPECT_NE(e.get_factory("clap.preset-discovery-factory/draft-2"), nullptr);
+  for (const char* other : {"clap.preset-discovery-factory/3", "clap.plugin-factory ", "clap.plugin-factor", ""})
     EXPECT_EQ(e.get_factory(other), nullptr) << other;
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "clapcompat/ClapCompat.h"
+#include "plugin/FactoryPresets.h"
 #include "tests/gui/XvfbServer.h"
 #include "tests/tools/CliRun.h"
 #include "tools/host/r318host.h"
@@ -74,13 +75,17 @@ class JuceHost : public ScratchTest {
   }
 
   // Renders `in` through the CLAP face in blocks of `block`, with `changes` as CLAP events carrying the values
-  // the VST3 face makes of the normalized ones; `state` is loaded first.
+  // the VST3 face makes of the normalized ones; `state` is loaded first, then the factory preset `preset`.
   static Signal renderClap(const Signal& in, int channels, double rate, int block, const std::vector<Change>& changes,
-                           const std::string& state = {}) {
+                           const std::string& state = {}, const char* preset = nullptr) {
     r318host::Host h;
     r318host::Instance inst(module(), h);
     if (!state.empty()) {
       EXPECT_TRUE(inst.load(state));
+    }
+    if (preset) {
+      auto* load = static_cast<const clap_plugin_preset_load_t*>(inst.extension(CLAP_EXT_PRESET_LOAD));
+      EXPECT_TRUE(load && load->from_location(inst.plugin(), CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, preset));
     }
     auto* cap =
         static_cast<const clap_plugin_configurable_audio_ports_t*>(inst.extension("clap.configurable-audio-ports/1"));
@@ -290,4 +295,26 @@ TEST_F(JuceHost, TheEditorOpensResizesAtItsAspectAndCloses) {
   EXPECT_EQ(h, 519);  // 1000 x 935 / 1800: the editor's aspect
   EXPECT_GT(inked, 0.5);
   EXPECT_NE(r.out.find("closed\n"), std::string::npos) << r.out;
+}
+
+// The program list is the factory table in its order, and a program chosen in the host's menu sounds as the
+// CLAP face with the same preset loaded.
+TEST_F(JuceHost, ProgramsAreTheFactoryPresetsAndSoundAsTheClapPresetLoad) {
+  const RunResult r = host("programs");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::string expected;
+  for (int i = 0; i < r318::factoryPresetCount(); ++i)
+    expected += std::to_string(i) + "\t" + r318::factoryPreset(i).name + "\n";
+  EXPECT_EQ(r.out, expected);
+
+  const double rate = 48000;
+  const Signal in = guitar(12000, 2, rate);
+  for (const char* key : {"fat-lead", "surf-spring"}) {
+    const int index = int(r318::findFactoryPreset(key) - &r318::factoryPreset(0));
+    const Signal clap = renderClap(in, 2, rate, 256, {}, {}, key);
+    const Signal vst3 = renderVst3(in, 2, rate, 256, {}, {"--program", std::to_string(index)});
+    ASSERT_EQ(vst3.size(), clap.size());
+    for (std::size_t i = 0; i < clap.size(); ++i) ASSERT_NEAR(vst3[i], clap[i], 1e-6) << key << " at " << i;
+    EXPECT_NE(vst3, renderVst3(in, 2, rate, 256, {})) << key << " changes the sound";
+  }
 }

@@ -106,16 +106,19 @@ TEST(Module, OneAudioEffectClassAmongTheAmpSimulators) {
   EXPECT_EQ(obj, nullptr);
 }
 
-TEST(Module, TheComponentIsItsOwnControllerWithTheParametersAndBypass) {
+TEST(Module, TheComponentIsItsOwnControllerWithTheParametersBypassAndProgramChange) {
   Instance inst;
   ASSERT_NE(inst.controller, nullptr);
   TUID controllerClass;
   EXPECT_NE(inst.component->getControllerClassId(controllerClass), kResultOk);
-  ASSERT_EQ(inst.controller->getParameterCount(), 28);
+  ASSERT_EQ(inst.controller->getParameterCount(), 29);
   Vst::ParameterInfo info;
   ASSERT_EQ(inst.controller->getParameterInfo(27, info), kResultOk);
   EXPECT_EQ(info.id, r318vst3::ParamTable::BYPASS_ID);
   EXPECT_TRUE(info.flags & Vst::ParameterInfo::kIsBypass);
+  ASSERT_EQ(inst.controller->getParameterInfo(28, info), kResultOk);
+  EXPECT_EQ(info.id, r318vst3::ParamTable::PROGRAM_ID);
+  EXPECT_TRUE(info.flags & Vst::ParameterInfo::kIsProgramChange);
   EXPECT_EQ(inst.processor->getLatencySamples(), 31u);
   EXPECT_EQ(inst.processor->canProcessSampleSize(Vst::kSample32), kResultTrue);
 }

@@ -55,7 +55,14 @@ const void* Host::getExtension(const clap_host_t* h, const char* id) {
       [](const clap_host_t*) { return false; },
       guiClosed,
   };
+  static const clap_host_preset_load_t PRESET_LOAD = {
+      [](const clap_host_t* host, uint32_t, const char*, const char*, int32_t, const char*) {
+        ++of(host).presetLoadErrors;
+      },
+      [](const clap_host_t* host, uint32_t, const char*, const char*) { ++of(host).presetsLoaded; },
+  };
   if (!id) return nullptr;
+  if (std::strcmp(id, CLAP_EXT_PRESET_LOAD) == 0) return &PRESET_LOAD;
   const Options& o = of(h).options_;
   if (o.offerParams && std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &PARAMS;
   if (o.offerTimer && std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &TIMERS;

@@ -1,8 +1,9 @@
 #pragma once
 // The host side of CLAP: a clap_host_t whose services record what the plug-in asked for.
 // Offers "clap.params" (request_flush, rescan, clear), "clap.timer-support" and "clap.gui" (the editor's
-// requests to the host); each can be withheld. A host that serves the requests takes them from here. On request
-// it also lends worker threads through "clap.thread-pool" (or offers the extension and refuses every request).
+// requests to the host); each can be withheld. "clap.preset-load" counts what the plug-in reports. A host that serves
+// the requests takes them from here. On request it also lends worker threads through "clap.thread-pool" (or offers the
+// extension and refuses every request).
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,8 @@ class Host {
   std::atomic<int> restartRequests{0};
   std::atomic<int> processRequests{0};
   std::atomic<int> rescanRequests{0};
+  std::atomic<int> presetsLoaded{0};     // "clap.preset-load": loaded() calls
+  std::atomic<int> presetLoadErrors{0};  // and on_error() calls
   std::atomic<uint32_t> rescanFlags{0};  // every flag any rescan asked for
   std::atomic<int> poolRequests{0};      // thread-pool requests, served or refused
   std::atomic<int> poolTasks{0};         // tasks run on the thread pool

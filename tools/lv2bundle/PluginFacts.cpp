@@ -9,6 +9,8 @@
 
 #include <clap/ext/gui.h>
 
+#include "clapcompat/ClapCompat.h"
+#include "face/PresetIndex.h"
 #include "tools/host/r318host.h"
 
 namespace r318lv2bundle {
@@ -39,6 +41,48 @@ void makeSymbolsUnique(std::vector<ParamFacts>& params) {
   }
 }
 
+// Every parameter at its default, or at a value away from it.
+void setAll(r318host::Instance& inst, const std::vector<ParamFacts>& params, bool awayFromDefault) {
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    const ParamFacts& p = params[i];
+    inst.setByFlush(static_cast<clap_id>(i), !awayFromDefault ? p.def : p.def != p.max ? p.max : p.min);
+  }
+}
+
+std::vector<double> valuesAfterLoading(r318host::Instance& inst, const clap_plugin_preset_load_t& load,
+                                       const std::string& key, std::size_t count) {
+  if (!load.from_location(inst.plugin(), CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, nullptr, key.c_str()))
+    throw std::runtime_error("the plug-in does not load its own preset " + key);
+  std::vector<double> values(count);
+  for (std::size_t i = 0; i < count; ++i) values[i] = inst.value(static_cast<clap_id>(i));
+  return values;
+}
+
+// A preset holds the parameters it sets to the same value whatever they were before: it is loaded over the
+// defaults and over other values, and the parameters that agree are its own.
+PresetFacts presetFacts(r318host::Instance& inst, const clap_plugin_preset_load_t& load,
+                        const std::vector<ParamFacts>& params, const r318face::IndexedPreset& preset) {
+  setAll(inst, params, false);
+  const std::vector<double> overDefaults = valuesAfterLoading(inst, load, preset.key, params.size());
+  setAll(inst, params, true);
+  const std::vector<double> overOthers = valuesAfterLoading(inst, load, preset.key, params.size());
+  PresetFacts facts{preset.key, preset.name, preset.description, {}};
+  for (std::size_t i = 0; i < params.size(); ++i)
+    if (overDefaults[i] == overOthers[i]) facts.values.emplace_back(i, overDefaults[i]);
+  return facts;
+}
+
+std::vector<PresetFacts> presetsOf(const r318host::Module& module, r318host::Instance& inst,
+                                   const std::vector<ParamFacts>& params) {
+  const std::vector<r318face::IndexedPreset> indexed = r318face::presetsInModule(module.entry());
+  auto* load = static_cast<const clap_plugin_preset_load_t*>(inst.extension(CLAP_EXT_PRESET_LOAD));
+  if (indexed.empty()) return {};
+  if (!load) throw std::runtime_error("the module lists presets but cannot load them");
+  std::vector<PresetFacts> presets;
+  for (const r318face::IndexedPreset& p : indexed) presets.push_back(presetFacts(inst, *load, params, p));
+  return presets;
+}
+
 }  // namespace
 
 PluginFacts readFacts(const std::string& modulePath) {
@@ -66,6 +110,7 @@ PluginFacts readFacts(const std::string& modulePath) {
   makeSymbolsUnique(facts.params);
   auto* gui = static_cast<const clap_plugin_gui_t*>(inst.extension(CLAP_EXT_GUI));
   facts.hasEditor = gui && gui->is_api_supported(inst.plugin(), CLAP_WINDOW_API_X11, false);
+  facts.presets = presetsOf(module, inst, facts.params);
   return facts;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // What the LV2 description says about the plug-in, read from the module through its CLAP entry alone: the
-// descriptor and every parameter with its range, option texts and unit.
+// descriptor, every parameter with its range, option texts and unit, and the presets inside the module.
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace r318lv2bundle {
@@ -20,11 +22,18 @@ struct ParamFacts {
   std::vector<ScalePoint> scalePoints;  // stepped parameters: every step with its text
 };
 
+// A preset inside the module, with the values of the parameters it holds (by their index, which is the port's).
+struct PresetFacts {
+  std::string key, name, description;
+  std::vector<std::pair<std::size_t, double>> values;
+};
+
 struct PluginFacts {
   std::string id, name, vendor, version, description;
   std::vector<std::string> features;
-  std::vector<ParamFacts> params;  // in the order of the params extension, which is the order of the ports
-  bool hasEditor = false;          // an X11 editor to embed
+  std::vector<ParamFacts> params;    // in the order of the params extension, which is the order of the ports
+  bool hasEditor = false;            // an X11 editor to embed
+  std::vector<PresetFacts> presets;  // from the preset-discovery factory, loaded through "clap.preset-load"
 };
 
 // Throws std::runtime_error when the module cannot be loaded or offers no plug-in.

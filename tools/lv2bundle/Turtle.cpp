@@ -21,6 +21,7 @@ const char PREFIXES[] =
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
     "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
@@ -207,6 +208,28 @@ std::string editor(const PluginFacts& facts) {
          iriList(r318lv2::EDITOR_EXTENSION_DATA) + " .\n";
 }
 
+std::string presetUri(const PluginFacts& facts, const PresetFacts& preset) {
+  return iri(r318lv2::uriUnder(facts.id.c_str(), ("preset:" + preset.key).c_str()));
+}
+
+// "a pset:Preset" and the plug-ins it applies to: what the manifest and the presets file both say.
+std::string presetHead(const PluginFacts& facts, const PresetFacts& preset) {
+  std::string out = presetUri(facts, preset) + "\n  a pset:Preset ;\n  lv2:appliesTo ";
+  for (uint32_t i = 0; i < r318lv2::VARIANT_COUNT; ++i)
+    out += (i ? " , " : "") + iri(r318lv2::pluginUri(facts.id.c_str(), r318lv2::VARIANTS[i]));
+  return out;
+}
+
+std::string preset(const PluginFacts& facts, const PresetFacts& p) {
+  std::string out = presetHead(facts, p) + " ;\n  rdfs:label " + quoted(p.name);
+  if (!p.description.empty()) out += " ;\n  rdfs:comment " + quoted(p.description);
+  out += " ;\n  lv2:port ";
+  for (std::size_t i = 0; i < p.values.size(); ++i)
+    out += (i ? " ,\n    " : "") + std::string("[ lv2:symbol ") + quoted(facts.params[p.values[i].first].symbol) +
+           " ; pset:value " + number(p.values[i].second) + " ]";
+  return out + " .\n\n";
+}
+
 }  // namespace
 
 std::string manifestTurtle(const PluginFacts& facts, const BundleFiles& files) {
@@ -217,6 +240,8 @@ std::string manifestTurtle(const PluginFacts& facts, const BundleFiles& files) {
            seeAlso;
   if (facts.hasEditor)
     out += iri(r318lv2::editorUri(facts.id.c_str())) + "\n  a ui:X11UI ;\n  lv2:binary " + iri(files.binary) + seeAlso;
+  for (const PresetFacts& p : facts.presets)
+    out += presetHead(facts, p) + " ;\n  rdfs:seeAlso " + iri(files.presets) + " .\n\n";
   return out;
 }
 
@@ -224,6 +249,12 @@ std::string descriptionTurtle(const PluginFacts& facts) {
   std::string out = PREFIXES + project(facts);
   for (const Variant& v : r318lv2::VARIANTS) out += plugin(facts, v);
   return facts.hasEditor ? out + editor(facts) : out;
+}
+
+std::string presetsTurtle(const PluginFacts& facts) {
+  std::string out = PREFIXES;
+  for (const PresetFacts& p : facts.presets) out += preset(facts, p);
+  return out;
 }
 
 }  // namespace r318lv2bundle

@@ -31,9 +31,10 @@ int main(int argc, char** argv) {
   try {
     const r318lv2bundle::PluginFacts facts = r318lv2bundle::readFacts(argv[1]);
     const std::string dir = argv[2];
-    const r318lv2bundle::BundleFiles files{argv[3], stem(argv[3]) + ".ttl"};
+    const r318lv2bundle::BundleFiles files{argv[3], stem(argv[3]) + ".ttl", "presets.ttl"};
     writeFile(dir + "/manifest.ttl", r318lv2bundle::manifestTurtle(facts, files));
     writeFile(dir + "/" + files.description, r318lv2bundle::descriptionTurtle(facts));
+    writeFile(dir + "/" + files.presets, r318lv2bundle::presetsTurtle(facts));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "r318-lv2-bundle: %s\n", e.what());
     return 1;

@@ -1,5 +1,5 @@
-// r318 demo [DIR]: plays the built-in guitar riff through three settings of the amplifier and writes the DI
-// signal and the three renders into DIR.
+// r318 demo [DIR]: plays the built-in guitar riff through three factory presets of the amplifier and writes the
+// DI signal and the three renders into DIR, saying each preset's settings.
 #include <cstdio>
 #include <filesystem>
 
@@ -70,6 +70,13 @@ void checkReplaceable(const std::filesystem::path& file) {
                    "demo another folder)");
 }
 
+// The settings under the preset's line, as -p arguments, so a listener can take them over.
+void printSettings(const Preset& preset) {
+  std::string line = "  ";
+  for (const std::string& p : preset.params) line += " -p \"" + p + "\"";
+  std::printf("%s\n", line.c_str());
+}
+
 int runDemo(const Args& args) {
   DemoOptions const o = parseDemoOptions(args);
   std::filesystem::path const dir(o.dir);
@@ -91,21 +98,22 @@ int runDemo(const Args& args) {
       r = renderFile(
           job, [&](double f, double tail) { bar.show(f, tail); }, interruptRequested);
     }
-    std::printf("%-26s %s  (%.1f s, rendered at %.1fx real time)\n", preset.name, job.output.c_str(),
+    std::printf("%-26s %s  (%.1f s, rendered at %.1fx real time)\n", preset.name.c_str(), job.output.c_str(),
                 r.outputFrames / double(r.rate), r.realTimeFactor());
+    printSettings(preset);
     std::fflush(stdout);
   }
   return 0;
 }
 
 constexpr const char* HELP =
-    "Writes a 20 s plucked-guitar riff (di.wav) into DIR and re-amps it through clean channel A, channel B\n"
-    "crunch with reverb, and channel B high gain with the speaker model. It replaces the files of an earlier\n"
-    "demo only, never a file of yours of the same name.\n"
+    "Writes a 20 s plucked-guitar riff (di.wav) into DIR and re-amps it through three factory presets (see\n"
+    "`r318 presets`): clean-a, crunch-b-reverb and high-gain-b-speaker, each into KEY.wav, and prints their\n"
+    "settings. It replaces the files of an earlier demo only, never a file of yours of the same name.\n"
     "  DIR             the folder to write into (default: ./out, created when missing)\n"
     "  --plugin FILE   the CLAP module to use (default: the one built with this program)\n";
 
-const Registration reg{"demo", USAGE, "render the built-in guitar riff through three amp settings into DIR (./out)",
+const Registration reg{"demo", USAGE, "render the built-in guitar riff through three factory presets into DIR (./out)",
                        runDemo, HELP};
 
 }  // namespace

@@ -23,7 +23,8 @@ const char* const KNOWN_EXTENSIONS[] = {
     "clap.render",
     "clap.thread-pool",
     "clap.voice-info",
-    "clap.preset-load",
+    "clap.preset-load/2",
+    "clap.preset-load.draft/2",
 };
 
 const char* orEmpty(const char* s) { return s ? s : "(null)"; }

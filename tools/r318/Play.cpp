@@ -13,6 +13,7 @@
 #include <clap/ext/timer-support.h>
 
 #include "tools/r318/Command.h"
+#include "tools/r318/PresetArgs.h"
 #include "tools/r318/Interrupt.h"
 #include "tools/r318/JackClient.h"
 #include "tools/r318/LivePlugin.h"
@@ -27,13 +28,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* USAGE =
-    "play [-p NAME=VALUE ...] [--state FILE] [--in PORT] [--out PORT ...] [--no-editor] [--plugin FILE]";
+    "play [--preset KEY|FILE] [-p NAME=VALUE ...] [--state FILE] [--in PORT] [--out PORT ...] [--no-editor] [--plugin "
+    "FILE]";
 
 constexpr const char* HELP =
     "Plays the amplifier live as a JACK client (a JACK server, or PipeWire through `pw-jack`): one input, a\n"
     "stereo output, at the server's rate and block size, with the editor in a window of its own. Ctrl-C or\n"
     "closing the window stops. The settings are saved every few seconds and on exit, and come back at the next\n"
     "start (in $XDG_CONFIG_HOME/r318, else ~/.config/r318, one file per JACK client name).\n"
+    "  --preset KEY|FILE  load a factory preset (see `r318 presets`) or a user preset file on top of the\n"
+    "                  remembered settings, before the -p settings\n"
     "  -p NAME=VALUE   set a parameter by its name or id (see `r318 info`) on top of the remembered settings\n"
     "  --state FILE    start from this saved state instead of the remembered settings (FILE is only read)\n"
     "  --in PORT       the port to listen to (default: the first capture port of the sound card); none: no port\n"
@@ -241,7 +245,7 @@ int runPlay(const Args& args) {
 
   // The audio server's thread runs the plug-in and must not wait on threads of ours: no thread pool.
   PluginSession session(o.plugin.empty() ? defaultModulePath() : o.plugin, PluginSession::Pool::none);
-  std::vector<ParamSetting> const settings = session.resolve(o.params);
+  std::vector<ParamSetting> const settings = session.resolve(withPreset(o.preset, o.params));
   JackClient jack(CLIENT_NAME);
   std::optional<RememberedState> remembered;
   if (auto const folder = settingsFolder([](const char* name) { return std::getenv(name); }))

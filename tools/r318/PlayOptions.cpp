@@ -31,6 +31,8 @@ PlayOptions parsePlayOptions(const std::vector<std::string>& args) {
       throw CliError("unexpected argument \"" + arg.text + "\"");
     else if (arg.name == "-p" || arg.name == "--param")
       o.params.push_back(cursor.valueOf(arg));
+    else if (arg.name == "--preset")
+      o.preset = cursor.valueOf(arg);
     else if (arg.name == "--state")
       o.stateFile = cursor.valueOf(arg);
     else if (arg.name == "--in")

@@ -19,6 +19,7 @@ struct PortChoice {
 
 struct PlayOptions {
   std::vector<std::string> params;  // NAME=VALUE, in command-line order
+  std::string preset;               // --preset KEY|FILE: loaded before the params
   std::string stateFile;            // empty: the remembered settings
   PortChoice in;                    // at most one name
   PortChoice out;                   // at most two names: the left output's, then the right output's

@@ -1,28 +1,29 @@
 #pragma once
-// Named settings used by `r318 demo` and `r318 bench`, written as the -p arguments a user would type, so they
-// go through the same name and value checks against the plug-in.
+// The factory presets `r318 demo` and `r318 bench` use, as the -p arguments a user would type, so they go through
+// the same name and value checks against the plug-in.
 #include <string>
 #include <vector>
+
+#include "plugin/FactoryPresets.h"
 
 namespace r318cli {
 
 struct Preset {
-  const char* name;      // for tables and messages
-  const char* fileName;  // demo output, without the folder
+  std::string name;      // for tables and messages
+  std::string fileName;  // demo output, without the folder: the preset's key
   std::vector<std::string> params;
 };
 
+inline Preset fromFactory(const char* key) {
+  const r318::FactoryPreset* p = r318::findFactoryPreset(key);
+  Preset preset{p->name, std::string(p->key) + ".wav", {}};
+  for (const char* const* s = p->settings; *s; ++s) preset.params.push_back(*s);
+  return preset;
+}
+
 inline const std::vector<Preset>& demoPresets() {
-  static const std::vector<Preset> presets = {
-      {"clean A", "clean-a.wav", {"Channel (A/B)=A", "A: Volume=4", "A: Treble=6", "A: Bass=5"}},
-      {"B crunch with reverb",
-       "crunch-b-reverb.wav",
-       {"Channel (A/B)=B", "B: Gain=4", "B: Master Volume=5", "B: Treble=6", "Reverb=4"}},
-      {"B high gain with speaker",
-       "high-gain-b-speaker.wav",
-       {"Channel (A/B)=B", "B: Gain=9", "B: Pull Fat (gain)=Pulled", "B: Master Volume=4", "B: Middle=6", "Reverb=1.5",
-        "26=1"}},
-  };
+  static const std::vector<Preset> presets = {fromFactory("clean-a"), fromFactory("crunch-b-reverb"),
+                                              fromFactory("high-gain-b-speaker")};
   return presets;
 }
 

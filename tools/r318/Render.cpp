@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/r318/Command.h"
+#include "tools/r318/PresetArgs.h"
 #include "tools/r318/Interrupt.h"
 #include "tools/r318/ProgressBar.h"
 #include "tools/r318/RenderOptions.h"
@@ -14,7 +15,7 @@ namespace r318cli {
 namespace {
 
 constexpr const char* USAGE =
-    "render IN OUT.wav [-p NAME=VALUE ...] [--state FILE] [--block N] [--format float|16|24|32] "
+    "render IN OUT.wav [--preset KEY|FILE] [-p NAME=VALUE ...] [--state FILE] [--block N] [--format float|16|24|32] "
     "[--plugin FILE]";
 
 constexpr const char* HELP =
@@ -25,7 +26,8 @@ constexpr const char* HELP =
     "through). Samples beyond full scale are reported, and how many were clipped in an integer file.\n"
     "  -p NAME=VALUE   set a parameter by its name or id (see `r318 info`), to one of its texts or a number;\n"
     "                  a unique beginning of a name or option is enough: -p Channel=B -p \"B: Gain=7\"\n"
-    "  --state FILE    start from a saved state (text lines id=value), before the -p settings\n"
+    "  --preset KEY|FILE  a factory preset (see `r318 presets`) or a user preset file, before the -p settings\n"
+    "  --state FILE    start from a saved state (text lines id=value), before the preset and the -p settings\n"
     "  --block N       frames per process call (default 256)\n"
     "  --format F      output samples: float (default), 16, 24 or 32-bit integer\n"
     "  --plugin FILE   the CLAP module to use (default: the one built with this program)\n";
@@ -56,8 +58,14 @@ void warnAboutFullScale(const RenderResult& r, SampleFormat format) {
 
 int runRender(const Args& args) {
   RenderOptions const o = parseRenderOptions(args);
-  RenderJob job{o.input,  o.output, o.plugin.empty() ? defaultModulePath() : o.plugin, o.params, o.stateFile, o.block,
-                o.format, ""};
+  RenderJob job{o.input,
+                o.output,
+                o.plugin.empty() ? defaultModulePath() : o.plugin,
+                withPreset(o.preset, o.params),
+                o.stateFile,
+                o.block,
+                o.format,
+                ""};
   catchInterrupts();
   RenderResult r;
   {

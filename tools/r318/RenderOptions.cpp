@@ -27,6 +27,8 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
       files.push_back(arg.text);
     else if (arg.name == "-p" || arg.name == "--param")
       o.params.push_back(cursor.valueOf(arg));
+    else if (arg.name == "--preset")
+      o.preset = cursor.valueOf(arg);
     else if (arg.name == "--state")
       o.stateFile = cursor.valueOf(arg);
     else if (arg.name == "--block")

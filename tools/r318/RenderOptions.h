@@ -17,6 +17,7 @@ struct RenderOptions {
   std::string input;
   std::string output;
   std::vector<std::string> params;  // NAME=VALUE, in command-line order
+  std::string preset;               // --preset KEY|FILE: loaded before the params
   std::string stateFile;            // empty: no saved state
   int block = DEFAULT_BLOCK;
   SampleFormat format = SampleFormat::Float;

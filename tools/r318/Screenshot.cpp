@@ -25,6 +25,7 @@
 #include "tools/r318/Command.h"
 #include "tools/r318/OutputFile.h"
 #include "tools/r318/ParamArgs.h"
+#include "tools/r318/PresetArgs.h"
 
 namespace r318cli {
 
@@ -39,6 +40,7 @@ constexpr uint32_t SCREEN_BLOCK = 512;
 struct ScreenshotArgs {
   std::string out;
   std::vector<std::string> assignments;
+  std::string preset;
   int width = 1240;  // the editor's default width
 };
 
@@ -52,6 +54,8 @@ ScreenshotArgs parseArgs(const Args& args) {
       a.out = arg.text;
     } else if (arg.name == "-p" || arg.name == "--param") {
       a.assignments.push_back(cursor.valueOf(arg));
+    } else if (arg.name == "--preset") {
+      a.preset = cursor.valueOf(arg);
     } else if (arg.name == "--width") {
       const std::string w = cursor.valueOf(arg);
       char* end = nullptr;
@@ -62,7 +66,9 @@ ScreenshotArgs parseArgs(const Args& args) {
       throw CliError("unknown option " + arg.text);
     }
   }
-  if (a.out.empty()) throw CliError("usage: r318 screenshot OUT.png [-p NAME=VALUE ...] [--width W]");
+  if (a.out.empty())
+    throw CliError("usage: r318 screenshot OUT.png [--preset KEY|FILE] [-p NAME=VALUE ...] [--width W]");
+  a.assignments = withPreset(a.preset, a.assignments);
   return a;
 }
 
@@ -213,10 +219,11 @@ int runScreenshot(const Args& args) {
 constexpr const char* HELP =
     "Draws the editor as a host shows it: with an X server through the module's own editor, without one off\n"
     "screen with the same code. OUT.png is replaced only by a complete picture.\n"
+    "  --preset KEY|FILE  load a factory preset or a user preset file first, as for `r318 render`\n"
     "  -p NAME=VALUE   set a parameter first, as for `r318 render`\n"
     "  --width W       the editor's width in pixels (default 1240; the height follows)\n";
 
-const Registration registration{"screenshot", "screenshot OUT.png [-p NAME=VALUE ...] [--width W]",
+const Registration registration{"screenshot", "screenshot OUT.png [--preset KEY|FILE] [-p NAME=VALUE ...] [--width W]",
                                 "draw the editor into a PNG file, as a host shows it", runScreenshot, HELP};
 
 }  // namespace

@@ -1,10 +1,12 @@
 // r318-vst3-host: loads the VST3 plug-in of a bundle through JUCE's VST3 hosting and reports what a host sees.
 //   scan BUNDLE                   the bundle's plug-ins, one line each
 //   params BUNDLE                 the parameters, one tab-separated line each, then bypass, latency and tail
+//   programs BUNDLE               the programs, one "index<TAB>name" line each
 //   render BUNDLE OPTIONS         processes a raw float file (channels one after the other) into another
 //   editor BUNDLE W H             opens the editor, resizes it to W x H, closes it
 // Render options: --rate R --block N --in C --out C --input FILE --output FILE [--double]
-//   [--load-state FILE] [--save-state FILE] [--set BLOCK:OFFSET:ID:NORMALIZED]...
+//   [--load-state FILE] [--program N] [--save-state FILE] [--set BLOCK:OFFSET:ID:NORMALIZED]...
+// --program selects a program after the state is loaded, as a host's program menu does.
 // A --set with offset 0 goes through JUCE's parameter and processBlock (JUCE sends it at the block's start);
 // any other offset processes that block through the plug-in's IAudioProcessor with the change inside it.
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -33,6 +35,7 @@ struct RenderOptions {
   int inChannels = 2, outChannels = 2;
   bool doublePrecision = false;
   std::string input, output, loadState, saveState;
+  int program = -1;
   std::multimap<int, PointChange> changes;  // by block
 };
 
@@ -60,6 +63,8 @@ RenderOptions parseRender(int argc, char** argv) {
       o.output = next();
     else if (a == "--load-state")
       o.loadState = next();
+    else if (a == "--program")
+      o.program = std::stoi(next());
     else if (a == "--save-state")
       o.saveState = next();
     else if (a == "--set") {
@@ -117,6 +122,13 @@ int paramsCommand(const juce::String& bundle) {
   return 0;
 }
 
+int programsCommand(const juce::String& bundle) {
+  HostedPlugin plugin(bundle, 48000, 512);
+  auto& inst = plugin.instance();
+  for (int i = 0; i < inst.getNumPrograms(); ++i) std::printf("%d\t%s\n", i, inst.getProgramName(i).toRawUTF8());
+  return 0;
+}
+
 template <class T>
 void processBlocks(HostedPlugin& plugin, const RenderOptions& o, const std::vector<float>& in, std::vector<float>& out,
                    std::size_t frames) {
@@ -163,6 +175,10 @@ int renderCommand(const juce::String& bundle, const RenderOptions& o) {
     std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     loadComponentState(inst, juce::MemoryBlock(bytes.data(), bytes.size()));
   }
+  if (o.program >= 0) {
+    if (o.program >= inst.getNumPrograms()) throw std::runtime_error("no program " + std::to_string(o.program));
+    inst.setCurrentProgram(o.program);
+  }
   plugin.prepare(o.doublePrecision);
   const std::vector<float> in = readFloats(o.input);
   const std::size_t frames = in.size() / o.inChannels;
@@ -182,7 +198,7 @@ int renderCommand(const juce::String& bundle, const RenderOptions& o) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: r318-vst3-host scan|params|render|editor BUNDLE [OPTIONS]\n");
+  std::fprintf(stderr, "usage: r318-vst3-host scan|params|programs|render|editor BUNDLE [OPTIONS]\n");
   return 2;
 }
 
@@ -196,6 +212,7 @@ int main(int argc, char** argv) {
   try {
     if (command == "scan") return scanCommand(bundle);
     if (command == "params") return paramsCommand(bundle);
+    if (command == "programs") return programsCommand(bundle);
     if (command == "render") return renderCommand(bundle, parseRender(argc, argv));
     if (command == "editor" && argc == 5) {
       HostedPlugin plugin(bundle, 48000, 512);
