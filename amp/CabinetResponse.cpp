@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <stdexcept>
 
@@ -91,8 +93,13 @@ double matching(double target, double band) {
 }  // namespace
 
 bool readResponseFile(std::string const& path, ResponseAudio& out, std::string& error) {
-  SoundFile f(path);
   std::string const name = baseName(path);
+  std::error_code e;
+  if (std::filesystem::exists(path, e) && !std::filesystem::is_regular_file(path, e)) {
+    error = name + ": not a file";  // a device or a pipe would never end
+    return false;
+  }
+  SoundFile f(path);
   if (!f.file) {
     error = oneLine(name + ": " + sf_strerror(nullptr));
     return false;
@@ -131,11 +138,29 @@ bool trimResponse(ResponseAudio& r) {
     for (size_t i = 0; i < c.size(); ++i)
       if (std::fabs(c[i]) >= peak * ResponseAudio::TRIM_LEVEL) last = std::max(last, i);
   resize(r, last + 1);
-  auto const cap = static_cast<size_t>(std::lround(ResponseAudio::MAX_SECONDS * r.rate));
-  if (r.frames() > cap) {
-    resize(r, cap);
-    for (auto& c : r.channel) fadeOut(c, static_cast<size_t>(std::lround(ResponseAudio::FADE_SECONDS * r.rate)));
+  capResponse(r, static_cast<size_t>(std::lround(ResponseAudio::MAX_SECONDS * r.rate)));
+  return true;
+}
+
+void capResponse(ResponseAudio& r, size_t frames) {
+  if (r.frames() <= frames) return;
+  resize(r, frames);
+  for (auto& c : r.channel) fadeOut(c, static_cast<size_t>(std::lround(ResponseAudio::FADE_SECONDS * r.rate)));
+}
+
+bool hashFile(std::string const& path, unsigned long long& hash) {
+  std::error_code e;
+  if (!std::filesystem::is_regular_file(path, e) || std::filesystem::file_size(path, e) > MAX_HASHED_BYTES)
+    return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  unsigned long long h = 14695981039346656037ull;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    for (std::streamsize i = 0; i < in.gcount(); ++i) h = (h ^ static_cast<unsigned char>(chunk[i])) * 1099511628211ull;
+    if (!in) break;
   }
+  hash = h;
   return true;
 }
 

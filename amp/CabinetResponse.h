@@ -27,6 +27,13 @@ struct ResponseAudio {
 // other than one or two channels, or is silent.
 bool readResponseFile(std::string const& path, ResponseAudio& out, std::string& error);
 
+// Cuts the response to `frames`, fading out over FADE_SECONDS before the cut; shorter ones stay as they are.
+void capResponse(ResponseAudio& r, size_t frames);
+
+// A 64-bit FNV-1a hash of a regular file's bytes (up to MAX_HASHED_BYTES); false when it cannot be read.
+inline constexpr long long MAX_HASHED_BYTES = 256ll << 20;
+bool hashFile(std::string const& path, unsigned long long& hash);
+
 // Cuts the samples after the last one within TRIM_LEVEL of the peak (of either channel), then anything beyond
 // MAX_SECONDS, fading out over FADE_SECONDS before such a cut. False when the response is silent or empty.
 bool trimResponse(ResponseAudio& r);

@@ -14,7 +14,7 @@ namespace {
 
 constexpr double BAND_LOW = 80.0;     // Hz
 constexpr double BAND_HIGH = 6000.0;  // Hz
-constexpr int STEPS_PER_OCTAVE = 12;
+constexpr int BAND_STEPS = 240;       // 25 Hz apart
 
 // |H(f)|² of a response at f Hz: the DFT at one frequency, with the phasor advanced by rotation.
 double powerAt(std::vector<double> const& h, double f, double rate) {
@@ -50,11 +50,10 @@ std::vector<double> speakerImpulse(double rate) {
 }
 
 double guitarBandGain(std::vector<double> const& response, double rate) {
-  int const steps = static_cast<int>(std::floor(STEPS_PER_OCTAVE * std::log2(BAND_HIGH / BAND_LOW)));
   double sum = 0.0;
-  for (int i = 0; i <= steps; ++i)
-    sum += powerAt(response, BAND_LOW * std::exp2(static_cast<double>(i) / STEPS_PER_OCTAVE), rate);
-  return sum / (steps + 1);
+  for (int i = 0; i <= BAND_STEPS; ++i)
+    sum += powerAt(response, BAND_LOW + (BAND_HIGH - BAND_LOW) * i / BAND_STEPS, rate);
+  return sum / (BAND_STEPS + 1);
 }
 
 }  // namespace r318

@@ -8,6 +8,7 @@
 #include <clap/plugin.h>
 
 #include "clapcompat/ClapCompat.h"
+#include "plugin/CabinetExtension.h"
 
 namespace r318 {
 
@@ -21,6 +22,7 @@ extern const clap_plugin_latency_t EXT_LATENCY;
 extern const clap_plugin_state_t EXT_STATE;
 extern const clap_plugin_thread_pool_t EXT_THREAD_POOL;
 extern const clap_plugin_render_t EXT_RENDER;
+extern const r318_plugin_cabinet_response_t EXT_CABINET;
 
 // Builds a new instance for `host`; the returned struct is owned by the instance (freed by destroy).
 const clap_plugin_t* createPlugin(const clap_host_t* host);

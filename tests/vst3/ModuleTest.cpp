@@ -111,9 +111,9 @@ TEST(Module, TheComponentIsItsOwnControllerWithTheParametersAndBypass) {
   ASSERT_NE(inst.controller, nullptr);
   TUID controllerClass;
   EXPECT_NE(inst.component->getControllerClassId(controllerClass), kResultOk);
-  ASSERT_EQ(inst.controller->getParameterCount(), 28);
+  ASSERT_EQ(inst.controller->getParameterCount(), 30);
   Vst::ParameterInfo info;
-  ASSERT_EQ(inst.controller->getParameterInfo(27, info), kResultOk);
+  ASSERT_EQ(inst.controller->getParameterInfo(29, info), kResultOk);
   EXPECT_EQ(info.id, r318vst3::ParamTable::BYPASS_ID);
   EXPECT_TRUE(info.flags & Vst::ParameterInfo::kIsBypass);
   EXPECT_EQ(inst.processor->getLatencySamples(), 31u);
