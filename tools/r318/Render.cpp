@@ -14,7 +14,7 @@ namespace r318cli {
 namespace {
 
 constexpr const char* USAGE =
-    "render IN OUT.wav [-p NAME=VALUE ...] [--state FILE] [--block N] [--format float|16|24|32] "
+    "render IN OUT.wav [-p NAME=VALUE ...] [--state FILE] [--ir FILE] [--block N] [--format float|16|24|32] "
     "[--plugin FILE]";
 
 constexpr const char* HELP =
@@ -26,6 +26,8 @@ constexpr const char* HELP =
     "  -p NAME=VALUE   set a parameter by its name or id (see `r318 info`), to one of its texts or a number;\n"
     "                  a unique beginning of a name or option is enough: -p Channel=B -p \"B: Gain=7\"\n"
     "  --state FILE    start from a saved state (text lines id=value), before the -p settings\n"
+    "  --ir FILE       play this cabinet impulse response (a sound file, mono or stereo, up to 2 s) in place of\n"
+    "                  the loudspeaker, matched to its level; \"Cabinet response level (dB)\" trims it\n"
     "  --block N       frames per process call (default 256)\n"
     "  --format F      output samples: float (default), 16, 24 or 32-bit integer\n"
     "  --plugin FILE   the CLAP module to use (default: the one built with this program)\n";
@@ -56,8 +58,9 @@ void warnAboutFullScale(const RenderResult& r, SampleFormat format) {
 
 int runRender(const Args& args) {
   RenderOptions const o = parseRenderOptions(args);
-  RenderJob job{o.input,  o.output, o.plugin.empty() ? defaultModulePath() : o.plugin, o.params, o.stateFile, o.block,
-                o.format, ""};
+  RenderJob job{o.input,  o.output,    o.plugin.empty() ? defaultModulePath() : o.plugin,
+                o.params, o.stateFile, o.block,
+                o.format, "",          o.ir};
   catchInterrupts();
   RenderResult r;
   {

@@ -29,6 +29,8 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
       o.params.push_back(cursor.valueOf(arg));
     else if (arg.name == "--state")
       o.stateFile = cursor.valueOf(arg);
+    else if (arg.name == "--ir")
+      o.ir = cursor.valueOf(arg);
     else if (arg.name == "--block")
       o.block = parseBlock(cursor.valueOf(arg));
     else if (arg.name == "--format")
