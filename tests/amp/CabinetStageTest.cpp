@@ -4,6 +4,7 @@
 // tail. Allocation-free throughout (this executable counts allocations).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -26,8 +27,9 @@ Signal tone(int n, double amplitude, double freq) {
 
 PreparedResponse responseOf(std::vector<double> left, std::vector<double> right) {
   PreparedResponse r;
-  r.mid.resize(left.size());
-  for (size_t i = 0; i < left.size(); ++i) r.mid[i] = 0.5 * (left[i] + right[i]);
+  r.mid.assign(std::max(left.size(), right.size()), 0.0);
+  for (size_t i = 0; i < left.size(); ++i) r.mid[i] += 0.5 * left[i];
+  for (size_t i = 0; i < right.size(); ++i) r.mid[i] += 0.5 * right[i];
   r.left = std::move(left);
   r.right = std::move(right);
   return r;
