@@ -29,6 +29,8 @@ struct Controls {
   double tankNonlinearity = 5;  // 0 linear
   double inputReference = 0;    // 0 automatic, 1 fixed at full scale
   double speaker = 0;
+  double response = 1;       // a loaded cabinet response plays in place of the loudspeaker
+  double responseLevel = 0;  // dB, the response's trim
 
   bool operator==(Controls const&) const = default;
 };

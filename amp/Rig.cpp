@@ -78,6 +78,7 @@ void Rig::prepare(double rate, std::unique_ptr<Amp> prototype) {
   release();
   rate_ = rate;
   reference_.prepare(rate);
+  cabinet_.prepare(rate);
   if (!prototype) return;
   amp_[0] = std::make_unique<Amp>(*prototype);
   amp_[1] = std::make_unique<Amp>(*prototype);
@@ -94,6 +95,7 @@ void Rig::release() noexcept {
   for (auto& a : amp_) a.reset();
   prototype_.reset();
   reserve_.reset();
+  cabinet_.release();
   switchPending_ = false;
   fadeLength_ = fadePosition_ = fadeDirection_ = fadeHold_ = 0;
   mirrorActive_ = amp1Stale_ = true;
@@ -103,8 +105,18 @@ void Rig::release() noexcept {
   outputGain_ = -1.0;
 }
 
-void Rig::reset(Controls const& controls) {
+// With a response playing, the amplifiers play their bare terminals into it.
+Controls Rig::heard(Controls c) const noexcept {
+  if (cabinet_.responsePlays()) c.speaker = 0;
+  return c;
+}
+
+void Rig::reset(Controls const& given) {
   if (!prototype_) return;
+  raw_ = given;
+  cabinet_.setControls(given.response > 0.5, given.responseLevel);
+  cabinet_.clear();
+  Controls const controls = heard(given);
   if (Spare* spare = takeSpare(settingOf(controls))) {
     std::swap(amp_[0], spare->amp[0]);
     std::swap(amp_[1], spare->amp[1]);
@@ -213,7 +225,10 @@ void Rig::switchOver() {
   requestSpare(applied_);  // for the next reset
 }
 
-void Rig::setControls(Controls const& controls) {
+void Rig::setControls(Controls const& given) {
+  raw_ = given;
+  cabinet_.setControls(given.response > 0.5, given.responseLevel);
+  Controls const controls = heard(given);
   target_ = controls;
   if (!switchPending_ && amp_[0]) {
     if (fadeDirection_ == 0 && outputGain_ >= 0.0 && !idle_ && switchesChange(applied_, target_))
@@ -266,6 +281,18 @@ void Rig::swapIn(std::unique_ptr<Amp>& amp, std::unique_ptr<Amp>& prototype) noe
   startFade(+1, SWAP_FADE, 0);
 }
 
+bool Rig::offerCabinet(Cabinet* cabinet) noexcept {
+  bool const before = cabinet_.responsePlays();
+  if (!cabinet_.offer(cabinet)) return false;
+  if (cabinet_.responsePlays() != before) followCabinet();
+  return true;
+}
+
+// The amplifiers' loudspeaker follows the response: off while it plays, as set otherwise.
+void Rig::followCabinet() {
+  if (amp_[0]) setControls(raw_);
+}
+
 bool Rig::play(float* left, float* right, int frames, bool stereo, bool rebuilding, ChannelPool* pool) {
   Block b{left, right, frames, stereo, pool};
   stereoEconomy(b);
@@ -275,10 +302,12 @@ bool Rig::play(float* left, float* right, int frames, bool stereo, bool rebuildi
     silentSamples_ = 0;
   }
   if (idle_) return false;
+  if (cabinet_.beginBlock()) followCabinet();
   if (awaitingSpare_) awaitSpare(frames);
   if (automaticReference(target_)) listen(b);
   runAmplifiers(b);
   mirror(b);
+  runCabinet(b);
   b.outputPeak = b.stereo ? std::max(peakOf(b.s0, frames), peakOf(b.s1, frames)) : peakOf(b.s0, frames);
   outputGainAndFades(b);
   outputPeak_.take(b.s0, frames);
@@ -319,6 +348,15 @@ void Rig::listen(Block& b) noexcept {
 void Rig::runChannel(int c, float* buf, int n) {
   amp_[c]->process(buf, n);
   if (amp_[c]->os == 1) latency_[c].run(buf, n);
+  if (cabinetInTasks_) cabinet_.run(c, buf, n);
+}
+
+// The cabinet behind channels that did not run it in their own tasks: a mono block, or a stereo one whose
+// second channel mirrors the first or is being compared with it.
+void Rig::runCabinet(Block const& b) noexcept {
+  if (cabinetInTasks_) return;
+  cabinet_.run(0, b.s0, b.frames);
+  if (b.stereo) cabinet_.run(1, b.s1, b.frames);
 }
 
 // Two different channels run side by side where threads are lent, else one after the other.
@@ -329,8 +367,10 @@ void Rig::runRange(Block const& b, int start, int n) {
   for (int c = 0; c < channels; ++c) runChannel(c, s[c], n);
 }
 
-// Runs the block; a pending switch is applied where its fade-out ends.
+// Runs the block; a pending switch is applied where its fade-out ends. Two different channels run the cabinet
+// in their own tasks too.
 void Rig::runAmplifiers(Block& b) {
+  cabinetInTasks_ = b.stereo && b.runAmp1 && !b.checkMirror;
   if (!switchPending_ || awaitingSpare_) {
     runRange(b, 0, b.frames);
     return;
@@ -416,7 +456,8 @@ void Rig::detectIdle(Block const& b, bool rebuilding) noexcept {
     silentSamples_ = rebuilding ? 0 : silentSamples_ + b.frames;
   else
     silentSamples_ = 0;
-  if (silentSamples_ >= IDLE_SECONDS * rate_) idle_ = true;
+  // The cabinet's response rings on after the amplifiers: it counts on top.
+  if (silentSamples_ >= IDLE_SECONDS * rate_ + cabinet_.tail()) idle_ = true;
 }
 
 }  // namespace r318

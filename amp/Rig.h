@@ -1,17 +1,17 @@
 #pragma once
 // The amplifier pair as the plug-in plays it, one amplifier per channel: the automatic input reference, stereo
 // economy (a stereo input whose channels agree runs one amplifier and mirrors it), the latency ring that gives
-// 1x the resampler's delay, the output level's glide, the fades around switches and around the hand-over of
-// rebuilt amplifiers, the stage meters and the idle state. Host-free: the plug-in translates its host's
-// buffers and events into these calls.
-// prepare() and release() allocate and free; everything else is for the audio thread and allocates only where
-// applyControls does, when no spare is ready (a switch or a reset rebuilds the circuit), or an amplifier does (a
-// knob's glide).
+// 1x the resampler's delay, the cabinet stage, the output level's glide, the fades around switches and around
+// the hand-over of rebuilt amplifiers, the stage meters and the idle state. Host-free: the plug-in translates its
+// host's buffers and events into these calls. prepare() and release() allocate and free; everything else is for the
+// audio thread and allocates only where applyControls does, when no spare is ready (a switch or a reset rebuilds the
+// circuit), or an amplifier does (a knob's glide).
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "amp/Amp.h"
+#include "amp/Cabinet.h"
 #include "amp/Controls.h"
 #include "amp/InputReference.h"
 #include "amp/Meters.h"
@@ -118,6 +118,14 @@ class Rig {
   // The same before anything was heard: no fade; the caller resets.
   void exchange(std::unique_ptr<Amp>& amp, std::unique_ptr<Amp>& prototype) noexcept;
 
+  // The cabinet stage: a response heard from the start [main-thread & !active], one handed over while playing
+  // (false: not taken yet, offer it again), and one no longer heard, to be freed away from the audio thread.
+  void installCabinet(Cabinet* cabinet) noexcept { cabinet_.install(cabinet); }
+  bool offerCabinet(Cabinet* cabinet) noexcept;
+  Cabinet* takeRetiredCabinet() noexcept { return cabinet_.takeRetired(); }
+  // Samples the cabinet rings on after the amplifiers fall silent.
+  int cabinetTail() const noexcept { return cabinet_.tail(); }
+
   // Fresh stage drives METER_READINGS times a second, the louder channel's: true once per reading.
   bool takeMeters(double drive[STAGE_METERS]) noexcept;
   // The output's peak over the last reading, both channels, after the output level and the fades.
@@ -153,6 +161,9 @@ class Rig {
   void outputGainAndFades(Block& b) noexcept;
   void readMeters(Block const& b) noexcept;
   void detectIdle(Block const& b, bool rebuilding) noexcept;
+  Controls heard(Controls c) const noexcept;
+  void followCabinet();
+  void runCabinet(Block const& b) noexcept;
 
   double rate_ = 48000.0;
   std::unique_ptr<Amp> amp_[2];
@@ -167,7 +178,8 @@ class Rig {
   // costs more than the copy, tens of milliseconds at 192 kHz).
   std::unique_ptr<Spare> reserve_;
   Controls requested_;  // of the last spare asked for
-  Controls target_;     // the latest controls
+  Controls raw_;        // the latest controls as given
+  Controls target_;     // the latest controls as the amplifiers play them (heard(raw_))
   Controls applied_;    // what the amplifiers play; differs from target_ while a switch fades
   InputReference reference_;
   bool switchPending_ = false;
@@ -180,6 +192,8 @@ class Rig {
   bool mirrorActive_ = true;  // channel 1's output is a copy of channel 0's
   bool amp1Stale_ = true;     // amp_[1] must be copied from amp_[0] before it runs
   LatencyRing latency_[2];
+  CabinetStage cabinet_;
+  bool cabinetInTasks_ = false;  // the block's channels run the cabinet in their own tasks
   int64_t silentSamples_ = 0;
   bool idle_ = false;
   int meterSamples_ = 0;

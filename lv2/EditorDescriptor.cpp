@@ -7,6 +7,7 @@
 
 #include "lv2/Lv2Editor.h"
 #include "lv2/PluginDescriptors.h"
+#include "lv2/Variants.h"
 
 namespace r318lv2 {
 
@@ -14,18 +15,20 @@ namespace {
 
 Lv2Editor* of(LV2UI_Handle h) { return static_cast<Lv2Editor*>(h); }
 
-bool isOurPlugin(const char* uri) {
+// The variant of one of our plug-ins' URIs, or null.
+const Variant* variantOf(const char* uri) {
   for (uint32_t i = 0; uri && pluginDescriptor(i); ++i)
-    if (std::strcmp(uri, pluginDescriptor(i)->URI) == 0) return true;
-  return false;
+    if (std::strcmp(uri, pluginDescriptor(i)->URI) == 0) return &VARIANTS[i];
+  return nullptr;
 }
 
 // [ui-thread]
 LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*, LV2UI_Write_Function write,
                          LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features) {
-  if (!isOurPlugin(pluginUri) || !write || !widget) return nullptr;
+  const Variant* variant = variantOf(pluginUri);
+  if (!variant || !write || !widget) return nullptr;
   try {
-    return Lv2Editor::create({write, controller, features}, widget).release();
+    return Lv2Editor::create({write, controller, features, variant->channels}, widget).release();
   } catch (...) {
     return nullptr;
   }

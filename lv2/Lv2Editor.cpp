@@ -80,7 +80,7 @@ bool Lv2Editor::open(LV2UI_Widget* widget) {
     clap_param_info_t info{};
     ids_[i] = clap_->paramInfo(i, info) ? info.id : CLAP_INVALID_ID;
   }
-  layout_ = PortLayout{static_cast<uint32_t>(ids_.size()), 0};
+  layout_ = PortLayout{static_cast<uint32_t>(ids_.size()), host_.channels};
   hostValue_.assign(ids_.size(), 0.0f);
   hostValueNew_.assign(ids_.size(), false);
   touched_.assign(ids_.size(), false);
@@ -120,9 +120,10 @@ Lv2Editor::~Lv2Editor() {
 
 void Lv2Editor::portEvent(uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
   if (format != FLOAT_PROTOCOL || size != sizeof(float) || !buffer || !layout_.isParam(port)) return;
-  if (touched_[port]) return;
-  std::memcpy(&hostValue_[port], buffer, sizeof(float));
-  hostValueNew_[port] = true;
+  const uint32_t i = layout_.paramOf(port);
+  if (touched_[i]) return;
+  std::memcpy(&hostValue_[i], buffer, sizeof(float));
+  hostValueNew_[i] = true;
 }
 
 int Lv2Editor::idle() {
@@ -159,9 +160,9 @@ void Lv2Editor::sendEdits() {
 }
 
 void Lv2Editor::send(const r318face::ParamEvent& e) {
-  const int port = portOf(e.id);
-  if (port < 0) return;
-  const auto index = static_cast<uint32_t>(port);
+  const int param = paramIndexOf(e.id);
+  if (param < 0) return;
+  const uint32_t index = layout_.param(static_cast<uint32_t>(param));
   switch (e.kind) {
     case r318face::ParamEvent::VALUE: {
       const float value = static_cast<float>(e.value);
@@ -171,14 +172,14 @@ void Lv2Editor::send(const r318face::ParamEvent& e) {
     case r318face::ParamEvent::GESTURE_BEGIN:
     case r318face::ParamEvent::GESTURE_END: {
       const bool grabbed = e.kind == r318face::ParamEvent::GESTURE_BEGIN;
-      touched_[index] = grabbed;
+      touched_[static_cast<uint32_t>(param)] = grabbed;
       if (touch_) touch_->touch(touch_->handle, index, grabbed);
       break;
     }
   }
 }
 
-int Lv2Editor::portOf(clap_id id) const {
+int Lv2Editor::paramIndexOf(clap_id id) const {
   for (std::size_t i = 0; i < ids_.size(); ++i)
     if (ids_[i] == id) return static_cast<int>(i);
   return -1;

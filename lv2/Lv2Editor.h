@@ -28,6 +28,7 @@ class Lv2Editor final : public r318face::HostServices {
     LV2UI_Write_Function write;
     LV2UI_Controller controller;
     const LV2_Feature* const* features;
+    uint32_t channels;  // of the plug-in shown: the parameters after the leading ones follow its audio ports
   };
   // [ui-thread] Null when no editor can be shown (no X display, a plug-in without one).
   static std::unique_ptr<Lv2Editor> create(const HostSide& host, LV2UI_Widget* widget);
@@ -50,7 +51,8 @@ class Lv2Editor final : public r318face::HostServices {
   void takeHostValues();
   void sendEdits();
   void send(const r318face::ParamEvent& e);
-  int portOf(clap_id id) const;
+  // The index among the parameters of the one with this id, -1 when none.
+  int paramIndexOf(clap_id id) const;
 
   // HostServices of the private instance.
   void requestFlush() override {}
@@ -75,10 +77,11 @@ class Lv2Editor final : public r318face::HostServices {
   EditorTimers timers_;
   EmbedWindow window_;
   PortLayout layout_{0, 0};
-  std::vector<clap_id> ids_;      // parameter id of each parameter port
-  std::vector<float> hostValue_;  // latest port value from the host, not yet given to an inactive instance
+  std::vector<clap_id> ids_;  // parameter id of each parameter port
+  std::vector<float>
+      hostValue_;  // per parameter: the latest port value from the host, not yet given to an inactive instance
   std::vector<bool> hostValueNew_;
-  std::vector<bool> touched_;  // ports under a gesture: the host's echoes would only pull them back
+  std::vector<bool> touched_;  // parameters under a gesture: the host's echoes would only pull them back
   r318face::InputEventList in_;
   r318face::OutputEventList out_;
   int width_ = 0, height_ = 0;

@@ -75,7 +75,7 @@ Lv2Plugin::~Lv2Plugin() {
 void Lv2Plugin::connect(uint32_t port, void* data) noexcept {
   auto* f = static_cast<float*>(data);
   if (layout_.isParam(port))
-    controls_.connect(port, f);
+    controls_.connect(layout_.paramOf(port), f);
   else if (port == layout_.enabled())
     enabledPort_ = f;
   else if (port == layout_.latency())

@@ -8,6 +8,7 @@
 #include <clap/plugin.h>
 
 #include "clapcompat/ClapCompat.h"
+#include "plugin/CabinetExtension.h"
 
 namespace r318 {
 
@@ -25,6 +26,7 @@ extern const clap_plugin_preset_load_t EXT_PRESET_LOAD;
 
 // [thread-safe] The factory presets and the user's preset folder, for hosts' browsers.
 extern const clap_preset_discovery_factory_t PRESET_DISCOVERY_FACTORY;
+extern const r318_plugin_cabinet_response_t EXT_CABINET;
 
 // Builds a new instance for `host`; the returned struct is owned by the instance (freed by destroy).
 const clap_plugin_t* createPlugin(const clap_host_t* host);

@@ -69,6 +69,7 @@ bool pl_activate(const clap_plugin_t* plugin, double rate, uint32_t, uint32_t ma
     p->sampleRate = rate;
     const int factor = p->wantedOversampling();
     p->audio.rig->prepare(rate, newAmp(rate, factor, nullptr));
+    installCabinet(*p);  // the response resampled to this rate
     p->rebuild.spares->start(rate, p->controls(), factor);
     p->audio.rig->useSpares(p->rebuild.spares.get());
     buildStandbyPairs(*p, factor);
@@ -123,6 +124,7 @@ const void* pl_ext(const clap_plugin_t*, const char* id) {
   if (is(CLAP_EXT_THREAD_POOL)) return &EXT_THREAD_POOL;
   if (is(CLAP_EXT_RENDER)) return &EXT_RENDER;
   if (is(CLAP_EXT_PRESET_LOAD) || is(CLAP_EXT_PRESET_LOAD_COMPAT)) return &EXT_PRESET_LOAD;
+  if (is(R318_EXT_CABINET_RESPONSE)) return &EXT_CABINET;
   return nullptr;
 }
 
@@ -148,6 +150,7 @@ void Plugin::joinWorker() {
   audio.incomingPair = nullptr;
   deletePairs(audio.standbyPairs);
   audio.standbyPairs = nullptr;
+  stopCabinetBuilder(*this);
 }
 
 void ask_main(Plugin& p) {

@@ -35,7 +35,9 @@ constexpr double Controls::*CONTROL_OF[] = {&Controls::volumeA,
                                             &Controls::reverb,
                                             &Controls::tankNonlinearity,
                                             &Controls::inputReference,
-                                            &Controls::speaker};
+                                            &Controls::speaker,
+                                            &Controls::response,
+                                            &Controls::responseLevel};
 static_assert(std::size(CONTROL_OF) == NUM_PARAMS);
 
 }  // namespace

@@ -172,6 +172,7 @@ void valueToText(int id, double value, char* buffer, std::size_t size) {
   }
   switch (id) {
     case P_OUTPUT_LEVEL:
+    case P_RESPONSE_LEVEL:
       std::snprintf(buffer, size, "%+.1f dB", value);
       break;
     case P_EQ_LEVEL:

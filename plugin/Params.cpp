@@ -14,6 +14,7 @@ const char* const N_PWR[] = {"Linear (no clipping)", "On (clipping at 100 W into
 const char* const N_OS[] = {"1x", "2x", "4x"};
 const char* const N_TAP[] = {"Log 15 % (original)", "Log 10 %", "Linear"};
 const char* const N_REF[] = {"Peak of your playing (auto)", "0 dBFS (fixed, before this version)"};
+const char* const N_RESP[] = {"Off (loudspeaker as set)", "On (the loaded response, when there is one)"};
 const char* const N_SPK[] = {"Off (speaker terminals)", "On (2 x 12\" G12T-75, open back)"};
 
 }  // namespace
@@ -46,6 +47,8 @@ const ParamDef PD[NUM_PARAMS] = {
     {"Reverb tank nonlinearity (0 = linear as 1.1)", 0, 10, 5, nullptr, 0},
     {"Input reference", 0, 1, 0, N_REF, 2},
     {"Speaker (2 x 12\" Celestion G12T-75, open back)", 0, 1, 0, N_SPK, 2},
+    {"Cabinet response", 0, 1, 1, N_RESP, 2},
+    {"Cabinet response level (dB)", -24, 24, 0, nullptr, 0},
 };
 
 double clampToRange(int id, double v) { return std::max(std::min(v, PD[id].max), PD[id].min); }

@@ -1,6 +1,6 @@
 #pragma once
-// The 27 parameters: their static definitions and the text conversions hosts and the editor show.
-// Ids 0..26 are the CLAP parameter ids and the saved-state ids; never renumber them.
+// The 29 parameters: their static definitions and the text conversions hosts and the editor show.
+// Ids 0..28 are the CLAP parameter ids and the saved-state ids; never renumber them, only append.
 #include <cstddef>
 
 namespace r318 {
@@ -12,7 +12,7 @@ struct ParamDef {
   int count;                  // number of labels, 0 when there are none
 };
 
-constexpr int NUM_PARAMS = 27;
+constexpr int NUM_PARAMS = 29;
 
 enum ParamId : int {
   P_A_VOLUME = 0,
@@ -41,7 +41,9 @@ enum ParamId : int {
   P_REVERB,
   P_TANK_NONLINEARITY,
   P_INPUT_REFERENCE,
-  P_SPEAKER
+  P_SPEAKER,
+  P_RESPONSE,
+  P_RESPONSE_LEVEL
 };
 
 extern const ParamDef PD[NUM_PARAMS];

@@ -17,6 +17,7 @@
 #include <clap/process.h>
 
 #include "clapcompat/ClapCompat.h"
+#include "plugin/CabinetSide.h"
 #include "plugin/EditorSide.h"
 #include "plugin/Params.h"
 #include "plugin/SpscRing.h"
@@ -121,6 +122,7 @@ struct Plugin {
   SharedState shared;
   AudioSide audio;
   RebuildSide rebuild;
+  CabinetSide cabinet;
   EditsToHost edits;
   // --- editor [main-thread]: used by the editor glue alone, which reaches the rest through the entry points below
   EditorSide editor;
@@ -135,7 +137,8 @@ struct Plugin {
   double value(int id) const { return shared.values[id].load(); }
   int wantedOversampling() const { return desiredOversampling(value(P_OVERSAMPLING)); }
 
-  // [main-thread] Stops any rebuild and discards pending, incoming and retired pairs and any fade.
+  // [main-thread] Stops any rebuild and discards pending, incoming and retired pairs and any fade, and the
+  // cabinets on their way.
   void joinWorker();
 
   // The parameter values as the panel's controls, and the circuit's setting for them (ParamMapping.cpp).

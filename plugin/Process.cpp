@@ -194,6 +194,7 @@ clap_process_status processBlock(Plugin& p, const clap_process_t* process) {
       p.shared.offline);  // an offline render waits for a switch's spare, so it renders alike every time
   takeStandby(p);
   handOver(p);
+  exchangeCabinets(p);
   gapCheck(p, b);
   resetAmplifiers(p);
   takeParameterChanges(p);

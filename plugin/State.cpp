@@ -1,4 +1,5 @@
-// Saved state: one "id=value" line per parameter and one for the input peak, plain text, no header.
+// Saved state: one "id=value" line per parameter and one for the input peak, plain text, no header, then the
+// cabinet response's lines (CabinetState.cpp) when one is loaded.
 // Old states load because ids never change, unknown lines are skipped and missing ids take defaults.
 #include <algorithm>
 #include <cmath>
@@ -16,8 +17,18 @@ namespace r318 {
 namespace {
 
 constexpr int PEAK_ID = 999;
-constexpr std::size_t MAX_STATE = 65536;
+constexpr std::size_t MAX_STATE = 4 << 20;             // a cabinet response's copy takes up to a megabyte
 constexpr double MAX_PEAK = InputReference::MAX_PEAK;  // a loaded peak is capped as the running one
+
+bool writeAll(const clap_ostream_t* stream, const char* data, std::size_t len) {
+  for (std::size_t done = 0; done < len;) {
+    const int64_t n = stream->write(stream, data + done, static_cast<uint64_t>(len - done));
+    if (n <= 0) return false;
+    // A stream claiming more than it was given must not move us past the buffer.
+    done += static_cast<std::size_t>(std::min<int64_t>(n, static_cast<int64_t>(len - done)));
+  }
+  return true;
+}
 
 // [main-thread]
 bool st_save(const clap_plugin_t* plugin, const clap_ostream_t* stream) {
@@ -31,13 +42,13 @@ bool st_save(const clap_plugin_t* plugin, const clap_ostream_t* stream) {
       len += std::snprintf(text + len, sizeof text - len, "%d=%.17g\n", id, p.value(id));
     len += std::snprintf(text + len, sizeof text - len, "%d=%.17g\n", PEAK_ID, p.shared.inputPeak.load());
   }
-  for (int done = 0; done < len;) {
-    const int64_t n = stream->write(stream, text + done, static_cast<uint64_t>(len - done));
-    if (n <= 0) return false;
-    // A stream claiming more than it was given must not move us past the buffer.
-    done += static_cast<int>(std::min<int64_t>(n, len - done));
+  std::string cabinet;
+  try {
+    cabinet = cabinetStateText(p);
+  } catch (...) {
+    return false;  // out of memory
   }
-  return true;
+  return writeAll(stream, text, static_cast<std::size_t>(len)) && writeAll(stream, cabinet.data(), cabinet.size());
 }
 
 // Reads everything the stream gives; false when it exceeds the size limit.
@@ -76,16 +87,24 @@ void applyLine(Plugin& p, const Line& l, bool seen[NUM_PARAMS]) {
   }
 }
 
-// Applies every line of `text`; ids it does not name take their defaults.
-void applyText(Plugin& p, const std::string& text) {
+// The text after "=", without a carriage return at the end.
+std::string valueText(const std::string& line) {
+  std::string value = line.substr(line.find('=') + 1);
+  if (!value.empty() && value.back() == '\r') value.pop_back();
+  return value;
+}
+
+// Applies every line of `text`; ids it does not name take their defaults. The cabinet's lines go to `cabinet`.
+void applyText(Plugin& p, const std::string& text, CabinetStateReader& cabinet) {
   bool seen[NUM_PARAMS] = {};
   p.shared.inputPeak = 0.0;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
     Line l;
-    if (parseLine(text.substr(start, end - start), l)) applyLine(p, l, seen);
+    if (parseLine(line, l) && !cabinet.take(l.id, valueText(line))) applyLine(p, l, seen);
     start = end + 1;
   }
   for (int id = 0; id < NUM_PARAMS; ++id) {
@@ -104,7 +123,13 @@ bool st_load(const clap_plugin_t* plugin, const clap_istream_t* stream) {
 
   double before[NUM_PARAMS];
   for (int id = 0; id < NUM_PARAMS; ++id) before[id] = p.value(id);
-  applyText(p, text);
+  CabinetStateReader cabinet;
+  applyText(p, text, cabinet);
+  try {
+    cabinet.apply(p);
+  } catch (...) {
+    p.cabinet.status = "the response could not be loaded: out of memory";
+  }
   p.shared.valuesChanged = true;
   if (p.shared.active && p.wantedOversampling() != p.shared.activeOversampling) ask_main(p);
   // Hosts cache parameter values; a load that changed any of them must say so.

@@ -49,6 +49,7 @@ void pl_main(const clap_plugin_t* plugin) {
   Plugin& p = *Plugin::from(plugin);
   p.shared.callbackRequested = false;
   deletePairs(p.rebuild.retiredPairs.exchange(nullptr));
+  freeRetiredCabinets(p);
   std::lock_guard<std::mutex> lock(p.rebuild.workerMutex);
   if (!p.shared.active) return;
   const int factor = p.wantedOversampling();

@@ -44,9 +44,10 @@ class Adapter final : public Steinberg::Vst::IComponent,
   using ParamID = Steinberg::Vst::ParamID;
   using ParamValue = Steinberg::Vst::ParamValue;
 
-  // How long the plug-in's output may ring on after its input falls silent: the spring reverb. Measured with
-  // the reverb at 10 and a guitar near full scale on channel B, the output is below -100 dBFS 4.0 s later.
-  static constexpr double TAIL_SECONDS = 4.0;
+  // How long the plug-in's output may ring on after its input falls silent: the spring reverb (measured with
+  // the reverb at 10 and a guitar near full scale on channel B, the output is below -100 dBFS 4.0 s later),
+  // then a loaded cabinet response, at most 2 s long.
+  static constexpr double TAIL_SECONDS = 6.0;
 
   // Starts with one reference, which the caller owns. `entry` must stay initialised while the adapter lives.
   explicit Adapter(const clap_plugin_entry_t& entry);

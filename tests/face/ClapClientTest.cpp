@@ -132,7 +132,7 @@ TEST_F(Module, HoldsTheTablesTheFacesUse) {
   EXPECT_NE(client->latency, nullptr);
   EXPECT_NE(client->audioPorts, nullptr);
   EXPECT_NE(client->configurablePorts, nullptr);
-  EXPECT_EQ(client->paramCount(), 27u);
+  EXPECT_EQ(client->paramCount(), 29u);
   EXPECT_EQ(client->latencySamples(), 31u);
   EXPECT_EQ(client->channels(true), 2u);
 }

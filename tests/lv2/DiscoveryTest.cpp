@@ -62,7 +62,7 @@ std::string unitSymbol(const LilvPlugin* p, const LilvPort* port) {
 class Discovery : public testing::TestWithParam<uint32_t> {
  protected:
   const LilvPlugin* p = plugin(GetParam());
-  const r318lv2::PortLayout layout{27, r318lv2::VARIANTS[GetParam()].channels};
+  const r318lv2::PortLayout layout{29, r318lv2::VARIANTS[GetParam()].channels};
   const LilvPort* port(uint32_t index) const { return lilv_plugin_get_port_by_index(p, index); }
 };
 
@@ -106,7 +106,7 @@ TEST_P(Discovery, ParameterPortsReadAsTheClapEntryReportsThem) {
   for (uint32_t i = 0; i < layout.params; ++i) {
     const clap_param_info_t& info = params[i].info;
     SCOPED_TRACE(info.name);
-    const LilvPort* port = this->port(i);
+    const LilvPort* port = this->port(layout.param(i));
     EXPECT_TRUE(isA(p, port, LV2_CORE__InputPort) && isA(p, port, LV2_CORE__ControlPort));
     const Node name(lilv_port_get_name(p, port));
     EXPECT_EQ(name.str(), info.name);
@@ -163,11 +163,16 @@ TEST_P(Discovery, PinnedSymbolsAndUnits) {
                                  "reverb",
                                  "reverb_tank_nonlinearity",
                                  "input_reference",
-                                 "speaker"};
+                                 "speaker",
+                                 "cabinet_response",
+                                 "cabinet_response_level"};
+  // The parameters added after the others came follow the other ports, which keep their indices.
+  EXPECT_EQ(layout.param(26), 26u);
+  EXPECT_EQ(layout.param(27), layout.time() + 1);
   for (uint32_t i = 0; i < layout.params; ++i) {
-    EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(p, port(i))), SYMBOLS[i]);
-    const std::string unit = unitSymbol(p, port(i));
-    EXPECT_EQ(unit, i == 19 ? "mV" : i == 21 ? "dB" : "") << SYMBOLS[i];
+    EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(p, port(layout.param(i)))), SYMBOLS[i]);
+    const std::string unit = unitSymbol(p, port(layout.param(i)));
+    EXPECT_EQ(unit, i == 19 ? "mV" : i == 21 || i == 28 ? "dB" : "") << SYMBOLS[i];
   }
   const Node db(lilv_port_get(p, port(21), uri(LV2_UNITS__unit).get()));
   EXPECT_STREQ(lilv_node_as_uri(db.get()), LV2_UNITS__db) << "LV2's own unit where it has one";
@@ -199,10 +204,12 @@ TEST_P(Discovery, BypassLatencyAndAudioPorts) {
                 isA(p, port(layout.audioOut(c)), LV2_CORE__OutputPort));
   }
   // Ports added later come last: hosts that keep port indices in saved sessions find every earlier port where
-  // it always was (the audio ports right after the latency port).
+  // it always was (the audio ports right after the latency port, the parameters added since after the time port).
+  EXPECT_EQ(layout.enabled(), 27u);
   EXPECT_EQ(layout.audioIn(0), layout.latency() + 1);
   EXPECT_EQ(layout.freeWheeling(), layout.audioOut(layout.channels - 1) + 1);
-  EXPECT_EQ(layout.time(), layout.count() - 1);
+  EXPECT_EQ(layout.param(r318lv2::PortLayout::LEADING_PARAMS), layout.time() + 1);
+  EXPECT_EQ(layout.param(layout.params - 1), layout.count() - 1);
   const Node position = uri(LV2_TIME__Position);
   EXPECT_TRUE(isA(p, port(layout.time()), LV2_ATOM__AtomPort) && isA(p, port(layout.time()), LV2_CORE__InputPort));
   EXPECT_TRUE(lilv_port_supports_event(p, port(layout.time()), position.get())) << "takes the transport position";

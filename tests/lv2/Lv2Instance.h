@@ -35,7 +35,7 @@ class Lv2Instance {
 
   explicit Lv2Instance(uint32_t variant) : Lv2Instance(variant, Options{}) {}
   Lv2Instance(uint32_t variant, Options o)
-      : layout{27, r318lv2::VARIANTS[variant].channels}, plugin_(r318lv2test::plugin(variant)), inPlace_(o.inPlace) {
+      : layout{29, r318lv2::VARIANTS[variant].channels}, plugin_(r318lv2test::plugin(variant)), inPlace_(o.inPlace) {
     if (!plugin_) throw std::runtime_error("plug-in not found");
     schedule_.handle = this;
     schedule_.schedule_work = [](LV2_Worker_Schedule_Handle h, uint32_t, const void*) {

@@ -168,7 +168,7 @@ TEST(State, RefusesWhatItCannotStoreOrRead) {
   };
   const Bad cases[] = {
       {"text instead of bytes", "0=1\n", urid(LV2_ATOM__String), true, LV2_STATE_ERR_BAD_TYPE},
-      {"over 64 KiB", std::string(65537, '\n'), 0, true, LV2_STATE_ERR_UNKNOWN},
+      {"over 4 MiB", std::string((4 << 20) + 1, '\n'), 0, true, LV2_STATE_ERR_UNKNOWN},
       {"no property (port values only)", "", 0, false, LV2_STATE_SUCCESS},
   };
   for (const Bad& bad : cases) {

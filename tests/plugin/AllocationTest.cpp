@@ -8,12 +8,14 @@
 
 #include "clapcompat/ClapCompat.h"
 
+#include "plugin/CabinetExtension.h"
 #include "plugin/Params.h"
 #include "plugin/SpareBuilder.h"
 #include "tests/plugin/CountingAllocator.h"
 #include "tests/plugin/CountingLocks.h"
 #include "tests/plugin/InProcess.h"
 #include "tests/plugin/Fixture.h"
+#include "tests/plugin/ResponseFiles.h"
 
 using namespace r318test;
 
@@ -175,4 +177,37 @@ TEST_F(Allocation, NoneAndNoLockWhileTheEditorEdits) {
   EXPECT_EQ(total(counts, 1, BLOCKS, true), 0);
   EXPECT_EQ(totalLocks(counts), 0);
   EXPECT_GT(local.flushRequests, 0);
+}
+
+// Cabinet responses loaded while playing (built on the builder thread, which this test waits for as a real-time
+// host's next blocks would), switched on and off and trimmed: the audio thread takes each over and cross-fades
+// without an allocation or a lock, and hands the old one back to the main thread, which frees it.
+TEST_F(Allocation, NoneAndNoLockWhenCabinetResponsesSwap) {
+  ResponseFiles files;
+  const std::string paths[] = {files.write("a.wav", 3000, 1), files.write("b.wav", 8000, 2)};
+  r318host::Host local;
+  r318host::Instance instance(r318::createPlugin(local.clap()), local);
+  r318::Plugin& p = *r318::Plugin::from(instance.plugin());
+  const auto* cabinet = static_cast<const r318_plugin_cabinet_response_t*>(
+      instance.plugin()->get_extension(instance.plugin(), R318_EXT_CABINET_RESPONSE));
+  int loads = 0;
+  const auto counts = run(
+      instance,
+      [&](int b, r318host::InputEvents& e) {
+        if (b % 200 == 10) {
+          ASSERT_TRUE(cabinet->load(instance.plugin(), paths[(b / 200) % 2].c_str()));
+          p.cabinet.builder.join();
+          ++loads;
+        }
+        if (b % 300 == 100) e.paramValue(r318::P_RESPONSE, 0);
+        if (b % 300 == 130) e.paramValue(r318::P_RESPONSE, 1);
+        if (b % 40 == 0) e.paramValue(r318::P_RESPONSE_LEVEL, -6 + b % 12);
+        if (b % 20 == 0) instance.plugin()->on_main_thread(instance.plugin());  // frees what came back
+      },
+      [](int b) { return b % 400 > 200; });
+  EXPECT_GT(loads, 8);
+  EXPECT_EQ(p.cabinet.pending.load(), nullptr) << "every one taken over";
+  EXPECT_EQ(total(counts, 1, BLOCKS), 0);
+  EXPECT_EQ(total(counts, 1, BLOCKS, true), 0);
+  EXPECT_EQ(totalLocks(counts), 0);
 }

@@ -93,7 +93,7 @@ TEST_F(EditorQueue, GesturesWrapValuesAndCloseEachOther) {
   p.gesture(2, true);  // closes 1 first
   p.gesture(2, true);  // even on the same id
   p.gesture(2, false);
-  p.gesture(27, true);
+  p.gesture(29, true);
   expectEvents(flush(), {{BEGIN, 1, 0},
                          {VALUE, 1, 6},
                          {VALUE, 1, 7},

@@ -44,7 +44,9 @@ TEST(ParamMapping, EachIdMovesItsOwnControl) {
                {P_REVERB, &Controls::reverb},
                {P_TANK_NONLINEARITY, &Controls::tankNonlinearity},
                {P_INPUT_REFERENCE, &Controls::inputReference},
-               {P_SPEAKER, &Controls::speaker}};
+               {P_SPEAKER, &Controls::speaker},
+               {P_RESPONSE, &Controls::response},
+               {P_RESPONSE_LEVEL, &Controls::responseLevel}};
   static_assert(std::size(table) == NUM_PARAMS);
   for (const auto& row : table) {
     Plugin p(nullptr);

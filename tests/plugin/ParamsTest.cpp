@@ -43,6 +43,8 @@ const Expected TABLE[] = {
     {"Reverb tank nonlinearity (0 = linear as 1.1)", 0, 10, 5, false},
     {"Input reference", 0, 1, 0, true},
     {"Speaker (2 x 12\" Celestion G12T-75, open back)", 0, 1, 0, true},
+    {"Cabinet response", 0, 1, 1, true},
+    {"Cabinet response level (dB)", -24, 24, 0, false},
 };
 
 constexpr uint32_t ENUM_FLAG = 1u << 16;
@@ -53,8 +55,8 @@ class Params : public PluginTest {};
 
 TEST_F(Params, TableIsPinned) {
   const clap_plugin_params_t* p = inst->params;
-  ASSERT_EQ(p->count(plugin()), 27u);
-  for (uint32_t i = 0; i < 27; ++i) {
+  ASSERT_EQ(p->count(plugin()), 29u);
+  for (uint32_t i = 0; i < 29; ++i) {
     SCOPED_TRACE(i);
     clap_param_info_t info;
     std::memset(&info, 0xAB, sizeof info);
@@ -70,7 +72,7 @@ TEST_F(Params, TableIsPinned) {
     EXPECT_EQ(info.flags, CLAP_PARAM_IS_AUTOMATABLE | (TABLE[i].stepped ? stepped : 0u));
   }
   clap_param_info_t info{};
-  EXPECT_FALSE(p->get_info(plugin(), 27, &info));
+  EXPECT_FALSE(p->get_info(plugin(), 29, &info));
   EXPECT_FALSE(p->get_info(plugin(), UINT32_MAX, &info));
 }
 
@@ -119,7 +121,7 @@ TEST_F(Params, ValueToTextTruncatesAndRefusesBadArguments) {
   EXPECT_TRUE(p->value_to_text(plugin(), 0, 5, buf, 0));
   EXPECT_EQ(buf[0], 'x');
   EXPECT_FALSE(p->value_to_text(plugin(), 0, 5, nullptr, 16));
-  EXPECT_FALSE(p->value_to_text(plugin(), 27, 5, buf, sizeof buf));
+  EXPECT_FALSE(p->value_to_text(plugin(), 29, 5, buf, sizeof buf));
 }
 
 TEST_F(Params, TextToValue) {
@@ -140,7 +142,7 @@ TEST_F(Params, TextToValue) {
     EXPECT_EQ(v, c.value) << c.id << " \"" << c.text << "\"";
   }
   double v = 0;
-  EXPECT_FALSE(inst->parse(27, "1", v));
+  EXPECT_FALSE(inst->parse(29, "1", v));
   EXPECT_FALSE(inst->params->text_to_value(plugin(), 0, nullptr, &v));
   EXPECT_FALSE(inst->params->text_to_value(plugin(), 0, "1", nullptr));
   // A number the host could not use as a value is refused rather than handed back.
@@ -153,7 +155,7 @@ TEST_F(Params, TextToValue) {
 // rounding boundary of the bracketed figures.
 TEST_F(Params, TextRoundTripIsStableOverADenseScan) {
   constexpr int STEPS = 100000;
-  for (clap_id id = 0; id < 27; ++id) {
+  for (clap_id id = 0; id < 29; ++id) {
     clap_param_info_t info{};
     inst->params->get_info(plugin(), id, &info);
     const bool stepped = info.flags & CLAP_PARAM_IS_STEPPED;
@@ -213,7 +215,7 @@ TEST_F(Params, FiguresWithUnits) {
 
 TEST_F(Params, HostEventsAreClampedAndFiltered) {
   r318host::InputEvents in;
-  in.paramValue(0, 12).paramValue(14, -9).paramValue(27, 1).paramValue(UINT32_MAX, 1).paramValue(3, NAN);
+  in.paramValue(0, 12).paramValue(14, -9).paramValue(29, 1).paramValue(UINT32_MAX, 1).paramValue(3, NAN);
   in.paramValue(19, -INFINITY);
   clap_event_param_value_t foreign{};
   foreign.header = {sizeof foreign, 0, 7, CLAP_EVENT_PARAM_VALUE, 0};
@@ -233,7 +235,7 @@ TEST_F(Params, HostEventsAreClampedAndFiltered) {
   EXPECT_EQ(inst->value(2), 5);
   EXPECT_EQ(inst->value(3), 5);  // NaN is dropped, not stored
   double v;
-  EXPECT_FALSE(inst->params->get_value(plugin(), 27, &v));
+  EXPECT_FALSE(inst->params->get_value(plugin(), 29, &v));
   inst->flush(nullptr, nullptr);  // null lists are survived
 }
 

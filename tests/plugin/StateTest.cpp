@@ -12,7 +12,7 @@ namespace {
 
 const char DEFAULT_STATE[] =
     "0=5\n1=5\n2=5\n3=5\n4=0\n5=0\n6=0\n7=5\n8=5\n9=5\n10=5\n11=5\n12=0\n13=0\n14=0\n15=5\n16=5\n17=0\n"
-    "18=1\n19=100\n20=1\n21=0\n22=0\n23=0\n24=5\n25=0\n26=0\n999=0\n";
+    "18=1\n19=100\n20=1\n21=0\n22=0\n23=0\n24=5\n25=0\n26=0\n27=1\n28=0\n999=0\n";
 
 }  // namespace
 
@@ -32,7 +32,7 @@ TEST_F(State, FreshInstanceSavesTheDefaults) { EXPECT_EQ(saved(), DEFAULT_STATE)
 TEST_F(State, RoundTripIsBitExactThroughSmallPieces) {
   std::mt19937_64 rng(7);
   std::string text;
-  for (int id = 0; id < 27; ++id) {
+  for (int id = 0; id < 29; ++id) {
     clap_param_info_t info{};
     inst->params->get_info(plugin(), id, &info);
     const double v = std::uniform_real_distribution<double>(info.min_value, info.max_value)(rng);
@@ -52,7 +52,7 @@ TEST_F(State, RoundTripIsBitExactThroughSmallPieces) {
   std::string again;
   ASSERT_TRUE(other.save(again));
   EXPECT_EQ(again, out.data());
-  for (clap_id id = 0; id < 27; ++id) EXPECT_EQ(other.value(id), inst->value(id)) << id;
+  for (clap_id id = 0; id < 29; ++id) EXPECT_EQ(other.value(id), inst->value(id)) << id;
   EXPECT_NE(again.find("4=0.33333333333333331\n"), std::string::npos);
 }
 
@@ -77,7 +77,7 @@ TEST_F(State, LinesAreClampedDefaultedOrIgnored) {
       {"3=1e999\n", 3, 5},
       {"3=2\n3=7\n", 3, 7},
       {"3=7\n3=nan\n", 3, 7},
-      {"27=1\n100=1\n-1=1\n", 0, 5},
+      {"29=1\n100=1\n-1=1\n", 0, 5},
       {"0 7\n=7\n0:7\n", 0, 7},  // "=7" reads as id 0
       {" 2 = 3.5 \r\n", 2, 3.5},
       {"1=4", 1, 4},  // the last line needs no line feed
@@ -110,16 +110,18 @@ TEST_F(State, InputPeakIsLimited) {
   }
 }
 
+constexpr std::size_t STATE_LIMIT = 4 << 20;  // bytes; a cabinet response's copy takes up to a megabyte
+
 TEST_F(State, SizeLimitIsExactAndRefusalChangesNothing) {
   std::string body = "0=7\n";
-  std::string exact = body + std::string(65536 - body.size() - 4, ' ') + "\n1=8";
-  ASSERT_EQ(exact.size(), 65536u);
+  std::string exact = body + std::string(STATE_LIMIT - body.size() - 4, ' ') + "\n1=8";
+  ASSERT_EQ(exact.size(), STATE_LIMIT);
   ASSERT_TRUE(load(exact));
   EXPECT_EQ(inst->value(0), 7);
   EXPECT_EQ(inst->value(1), 8);
 
-  std::string over = "0=2\n" + std::string(65537 - 4, '\n');
-  ASSERT_EQ(over.size(), 65537u);
+  std::string over = "0=2\n" + std::string(STATE_LIMIT + 1 - 4, '\n');
+  ASSERT_EQ(over.size(), STATE_LIMIT + 1);
   EXPECT_FALSE(load(over));
   EXPECT_EQ(inst->value(0), 7);
   EXPECT_EQ(inst->value(25), 1);
@@ -144,7 +146,7 @@ TEST_F(State, RandomBytesLoadWithinRanges) {
     std::string text(rng() % 600, '\0');
     for (char& ch : text) ch = round % 2 ? static_cast<char>(rng()) : alphabet[rng() % alphabet.size()];
     ASSERT_TRUE(load(text));
-    for (clap_id id = 0; id < 27; ++id) {
+    for (clap_id id = 0; id < 29; ++id) {
       clap_param_info_t info{};
       inst->params->get_info(plugin(), id, &info);
       const double v = inst->value(id);
@@ -161,7 +163,7 @@ TEST_F(State, LoadThatChangesValuesAsksTheHostToRescanThem) {
   ASSERT_TRUE(load(volume));
   EXPECT_EQ(host.rescanRequests, 1);
   EXPECT_EQ(host.rescanFlags, CLAP_PARAM_RESCAN_VALUES);
-  EXPECT_FALSE(load("0=2\n" + std::string(65536, ' ')));                   // refused: nothing changed
+  EXPECT_FALSE(load("0=2\n" + std::string(STATE_LIMIT, ' ')));             // refused: nothing changed
   ASSERT_TRUE(load("999=0.5\n" + volume.substr(0, volume.find("999="))));  // only the input peak differs
   EXPECT_EQ(host.rescanRequests, 1);
   ASSERT_TRUE(load(""));  // the empty state: defaults with the fixed reference

@@ -8,7 +8,7 @@ namespace {
 class HelpCommand : public r318test::ScratchTest {};
 
 TEST_F(HelpCommand, EveryCommandAnswersHelp) {
-  for (const char* command : {"bench", "demo", "info", "play", "render", "screenshot"}) {
+  for (const char* command : {"bench", "demo", "info", "ir-export", "play", "render", "screenshot"}) {
     for (const char* flag : {"--help", "-h"}) {
       auto const r = r318test::run(R318_CLI, {command, flag}, dir_);
       EXPECT_EQ(r.exitCode, 0) << command << " " << flag << ": " << r.err;

@@ -202,10 +202,10 @@ TEST_F(JuceHost, ParametersAreTheClapFacesWithTheirTextsStepsAndDefaults) {
     EXPECT_EQ(f[7], "") << name;  // the texts carry the units
     ++compared;
   }
-  EXPECT_EQ(compared, 27);
+  EXPECT_EQ(compared, 29);
   EXPECT_NE(r.out.find("bypass\t1000000\n"), std::string::npos);
   EXPECT_NE(r.out.find("latency\t31\n"), std::string::npos);
-  EXPECT_NE(r.out.find("tail\t4.000000\n"), std::string::npos);
+  EXPECT_NE(r.out.find("tail\t6.000000\n"), std::string::npos);
 }
 
 TEST_F(JuceHost, AudioEqualsTheClapFacesMonoAndStereoAtThreeRates) {

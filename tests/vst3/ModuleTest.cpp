@@ -111,12 +111,12 @@ TEST(Module, TheComponentIsItsOwnControllerWithTheParametersBypassAndProgramChan
   ASSERT_NE(inst.controller, nullptr);
   TUID controllerClass;
   EXPECT_NE(inst.component->getControllerClassId(controllerClass), kResultOk);
-  ASSERT_EQ(inst.controller->getParameterCount(), 29);
+  ASSERT_EQ(inst.controller->getParameterCount(), 31);
   Vst::ParameterInfo info;
-  ASSERT_EQ(inst.controller->getParameterInfo(27, info), kResultOk);
+  ASSERT_EQ(inst.controller->getParameterInfo(29, info), kResultOk);
   EXPECT_EQ(info.id, r318vst3::ParamTable::BYPASS_ID);
   EXPECT_TRUE(info.flags & Vst::ParameterInfo::kIsBypass);
-  ASSERT_EQ(inst.controller->getParameterInfo(28, info), kResultOk);
+  ASSERT_EQ(inst.controller->getParameterInfo(30, info), kResultOk);
   EXPECT_EQ(info.id, r318vst3::ParamTable::PROGRAM_ID);
   EXPECT_TRUE(info.flags & Vst::ParameterInfo::kIsProgramChange);
   EXPECT_EQ(inst.processor->getLatencySamples(), 31u);

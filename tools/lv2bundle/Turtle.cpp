@@ -149,11 +149,13 @@ std::string audioPort(bool input, uint32_t channel, const PortLayout& layout) {
 
 std::string ports(const PluginFacts& facts, const PortLayout& layout) {
   std::string out;
-  for (uint32_t i = 0; i < layout.params; ++i) out += (i ? " , " : "") + paramPort(facts.params[i], i);
+  for (uint32_t i = 0; i < layout.lead(); ++i) out += (i ? " , " : "") + paramPort(facts.params[i], i);
   out += " , " + enabledPort(layout) + " , " + latencyPort(layout);
   for (bool input : {true, false})
     for (uint32_t c = 0; c < layout.channels; ++c) out += " , " + audioPort(input, c, layout);
-  return out + " , " + freeWheelingPort(layout) + " , " + timePort(layout);
+  out += " , " + freeWheelingPort(layout) + " , " + timePort(layout);
+  for (uint32_t i = layout.lead(); i < layout.params; ++i) out += " , " + paramPort(facts.params[i], layout.param(i));
+  return out;
 }
 
 std::string classes(const PluginFacts& facts) {

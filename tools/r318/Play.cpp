@@ -28,8 +28,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* USAGE =
-    "play [--preset KEY|FILE] [-p NAME=VALUE ...] [--state FILE] [--in PORT] [--out PORT ...] [--no-editor] [--plugin "
-    "FILE]";
+    "play [--preset KEY|FILE] [-p NAME=VALUE ...] [--state FILE] [--ir FILE] [--in PORT] [--out PORT ...] "
+    "[--no-editor] [--plugin FILE]";
 
 constexpr const char* HELP =
     "Plays the amplifier live as a JACK client (a JACK server, or PipeWire through `pw-jack`): one input, a\n"
@@ -40,6 +40,7 @@ constexpr const char* HELP =
     "                  remembered settings, before the -p settings\n"
     "  -p NAME=VALUE   set a parameter by its name or id (see `r318 info`) on top of the remembered settings\n"
     "  --state FILE    start from this saved state instead of the remembered settings (FILE is only read)\n"
+    "  --ir FILE       play this cabinet impulse response in place of the loudspeaker (kept with the settings)\n"
     "  --in PORT       the port to listen to (default: the first capture port of the sound card); none: no port\n"
     "  --out PORT      the port for the left output, a second --out for the right one (default: the first two\n"
     "                  playback ports of the sound card); none: no port\n"
@@ -93,6 +94,7 @@ void restoreSettings(PluginSession& session, const PlayOptions& o, RememberedSta
     if (!recall.notice.empty()) std::fprintf(stderr, "r318 play: %s\n", recall.notice.c_str());
     if (recall.text) session.loadState(*recall.text, remembered->file().string());
   }
+  if (!o.ir.empty()) session.loadResponse(o.ir);
   session.setParameters(settings);
 }
 

@@ -35,6 +35,8 @@ PlayOptions parsePlayOptions(const std::vector<std::string>& args) {
       o.preset = cursor.valueOf(arg);
     else if (arg.name == "--state")
       o.stateFile = cursor.valueOf(arg);
+    else if (arg.name == "--ir")
+      o.ir = cursor.valueOf(arg);
     else if (arg.name == "--in")
       addPort(o.in, arg.name, cursor.valueOf(arg), 1);
     else if (arg.name == "--out")

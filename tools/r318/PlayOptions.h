@@ -1,6 +1,6 @@
 #pragma once
 // Command line of `r318 play`:
-//   [-p NAME=VALUE ...] [--state FILE] [--in PORT] [--out PORT ...] [--no-editor] [--plugin FILE]
+//   [-p NAME=VALUE ...] [--state FILE] [--ir FILE] [--in PORT] [--out PORT ...] [--no-editor] [--plugin FILE]
 //   --list-ports
 // Options may also be written as --param NAME=VALUE, -pNAME=VALUE or --option=VALUE, as for `r318 render`.
 #include <optional>
@@ -21,6 +21,7 @@ struct PlayOptions {
   std::vector<std::string> params;  // NAME=VALUE, in command-line order
   std::string preset;               // --preset KEY|FILE: loaded before the params
   std::string stateFile;            // empty: the remembered settings
+  std::string ir;                   // a cabinet response to play; empty: the settings' own, if any
   PortChoice in;                    // at most one name
   PortChoice out;                   // at most two names: the left output's, then the right output's
   bool editor = true;

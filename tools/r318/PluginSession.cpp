@@ -1,5 +1,7 @@
 #include "tools/r318/PluginSession.h"
 
+#include "plugin/CabinetExtension.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -125,6 +127,17 @@ void PluginSession::seedInputPeak(double peak) {
   std::string const seeded = withPeak(state, peak);
   if (seeded != state && !instance_->load(seeded))
     throw CliError("the plug-in refused its own state with the input peak set");
+}
+
+void PluginSession::loadResponse(const std::string& path) {
+  const clap_plugin_t* plugin = instance_->plugin();
+  auto const* cabinet = static_cast<const r318_plugin_cabinet_response_t*>(
+      plugin->get_extension ? plugin->get_extension(plugin, R318_EXT_CABINET_RESPONSE) : nullptr);
+  if (!cabinet) throw CliError("--ir: this plug-in takes no cabinet response");
+  if (cabinet->load(plugin, path.c_str())) return;
+  char status[512] = "";
+  cabinet->status(plugin, status, sizeof status);
+  throw CliError(std::string("--ir ") + status);
 }
 
 void PluginSession::setParameters(const std::vector<ParamSetting>& settings) {

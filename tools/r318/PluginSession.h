@@ -40,6 +40,9 @@ class PluginSession {
   void loadState(const std::string& text, const std::string& origin);
   // [main-thread] The current state text, or nullopt when the plug-in keeps none or fails to write it.
   std::optional<std::string> saveState();
+  // [main-thread] Plays the cabinet response in the sound file at `path` (through the plug-in's own extension);
+  // throws CliError with the plug-in's reason when it cannot.
+  void loadResponse(const std::string& path);
   // Tells the automatic input reference the peak of the material ahead, unless the state already carries one.
   void seedInputPeak(double peak);
   void setParameters(const std::vector<ParamSetting>& settings);

@@ -15,7 +15,8 @@ namespace r318cli {
 namespace {
 
 constexpr const char* USAGE =
-    "render IN OUT.wav [--preset KEY|FILE] [-p NAME=VALUE ...] [--state FILE] [--block N] [--format float|16|24|32] "
+    "render IN OUT.wav [--preset KEY|FILE] [-p NAME=VALUE ...] [--state FILE] [--ir FILE] [--block N] "
+    "[--format float|16|24|32] "
     "[--plugin FILE]";
 
 constexpr const char* HELP =
@@ -28,6 +29,8 @@ constexpr const char* HELP =
     "                  a unique beginning of a name or option is enough: -p Channel=B -p \"B: Gain=7\"\n"
     "  --preset KEY|FILE  a factory preset (see `r318 presets`) or a user preset file, before the -p settings\n"
     "  --state FILE    start from a saved state (text lines id=value), before the preset and the -p settings\n"
+    "  --ir FILE       play this cabinet impulse response (a sound file, mono or stereo, up to 2 s) in place of\n"
+    "                  the loudspeaker, matched to its level; \"Cabinet response level (dB)\" trims it\n"
     "  --block N       frames per process call (default 256)\n"
     "  --format F      output samples: float (default), 16, 24 or 32-bit integer\n"
     "  --plugin FILE   the CLAP module to use (default: the one built with this program)\n";
@@ -65,7 +68,8 @@ int runRender(const Args& args) {
                 o.stateFile,
                 o.block,
                 o.format,
-                ""};
+                "",
+                o.ir};
   catchInterrupts();
   RenderResult r;
   {

@@ -31,6 +31,8 @@ RenderOptions parseRenderOptions(const std::vector<std::string>& args) {
       o.preset = cursor.valueOf(arg);
     else if (arg.name == "--state")
       o.stateFile = cursor.valueOf(arg);
+    else if (arg.name == "--ir")
+      o.ir = cursor.valueOf(arg);
     else if (arg.name == "--block")
       o.block = parseBlock(cursor.valueOf(arg));
     else if (arg.name == "--format")

@@ -139,6 +139,7 @@ RenderResult renderFile(const RenderJob& job, const ProgressFn& progress, const 
   if (!job.software.empty()) writer.setSoftware(job.software);
 
   if (!job.stateFile.empty()) session.loadStateFile(job.stateFile);
+  if (!job.ir.empty()) session.loadResponse(job.ir);
   // The automatic input reference learns the loudest input so far; telling it the file's peak up front makes
   // the whole file play at the level a second pass in a DAW would have, not louder at its start.
   session.seedInputPeak(filePeak(reader));

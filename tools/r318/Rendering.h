@@ -26,6 +26,7 @@ struct RenderJob {
   int block = DEFAULT_BLOCK;
   SampleFormat format = SampleFormat::Float;
   std::string software;  // the output's "software" text; empty: none
+  std::string ir;        // a cabinet response to play; empty: the state's, if any
 };
 
 struct RenderResult {

@@ -14,13 +14,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::streamsize MAX_STATE_FILE = 1 << 20;  // far above any state; the plug-in sets its own limit
+constexpr std::streamsize MAX_STATE_FILE = 4 << 20;  // the plug-in's own limit: a cabinet response's copy fits
+constexpr long FIRST_TEXT_ID = 1000;                 // from here on the plug-in keeps texts (a response's file)
 
 bool isNumberLine(const std::string& line) {
   size_t const eq = line.find('=');
   if (eq == 0 || eq == std::string::npos || eq + 1 == line.size()) return false;
   for (size_t i = 0; i < eq; ++i)
     if (line[i] < '0' || line[i] > '9') return false;
+  if (std::strtol(line.c_str(), nullptr, 10) >= FIRST_TEXT_ID) return true;
   const char* const value = line.c_str() + eq + 1;
   char* end = nullptr;
   std::strtod(value, &end);

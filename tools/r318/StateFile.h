@@ -13,8 +13,9 @@ namespace r318cli {
 // The whole file; throws CliError when it cannot be read or is far larger than any state.
 std::string readStateFile(const std::filesystem::path& path);
 
-// Empty when `text` reads as a saved state: one or more lines "ID=NUMBER", each ending in a line feed except
-// perhaps the last. Otherwise why not, in a few words ("line 3 is not ID=NUMBER").
+// Empty when `text` reads as a saved state: one or more lines "ID=NUMBER" (ids from 1000 on hold any text: the
+// cabinet response's file and copy), each ending in a line feed except perhaps the last. Otherwise why not, in a
+// few words ("line 3 is not ID=NUMBER").
 std::string stateDamage(const std::string& text);
 
 // The first line of `text` that is not "ID=NUMBER": its number from 1 and its text; number 0 when all are.
