@@ -16,7 +16,7 @@ class Rendering : public r318test::ScratchTest {
     r318test::writeWav(path("in.wav"), {1, 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16, std::vector<float>(200000, 0.25f)});
   }
   RenderJob job() const {
-    return {path("in.wav"), path("out.wav"), R318_FAKE_CLAP, {}, "", 64, SampleFormat::Float, ""};
+    return {path("in.wav"), path("out.wav"), R318_FAKE_CLAP, {}, "", 64, SampleFormat::Float, "", ""};
   }
 };
 

@@ -89,9 +89,15 @@ int runDemo(const Args& args) {
   std::string const di = writeDi(dir);
   std::string const module = o.plugin.empty() ? defaultModulePath() : o.plugin;
   for (const Preset& preset : demoPresets()) {
-    RenderJob const job{
-        di,           (dir / preset.fileName).string(), module, preset.params, "", DEFAULT_BLOCK, SampleFormat::Float,
-        DEMO_SOFTWARE};
+    RenderJob const job{di,
+                        (dir / preset.fileName).string(),
+                        module,
+                        preset.params,
+                        "",
+                        DEFAULT_BLOCK,
+                        SampleFormat::Float,
+                        DEMO_SOFTWARE,
+                        ""};
     RenderResult r;
     {
       ProgressBar bar(preset.name);
