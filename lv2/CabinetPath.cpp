@@ -12,8 +12,9 @@
 
 namespace r318lv2 {
 
-void CabinetPath::prepare(LV2_URID_Map* map, const clap_plugin_t* plugin) noexcept {
+void CabinetPath::prepare(LV2_URID_Map* map, const clap_plugin_t* plugin, const LV2_Log_Log* log) noexcept {
   plugin_ = plugin;
+  log_ = log;
   ext_ = static_cast<const r318_plugin_cabinet_response_t*>(plugin->get_extension(plugin, R318_EXT_CABINET_RESPONSE));
   if (!map) return;
   auto id = [map](const char* uri) { return map->map(map->handle, uri); };
@@ -25,6 +26,7 @@ void CabinetPath::prepare(LV2_URID_Map* map, const clap_plugin_t* plugin) noexce
   pathType_ = id(LV2_ATOM__Path);
   stringType_ = id(LV2_ATOM__String);
   uridType_ = id(LV2_ATOM__URID);
+  warning_ = id(LV2_LOG__Warning);
 }
 
 bool CabinetPath::read(const LV2_Atom_Sequence* events) noexcept {
@@ -67,16 +69,19 @@ void CabinetPath::apply() {
   if (!slot_.compare_exchange_strong(full, READING, std::memory_order_acquire, std::memory_order_relaxed)) return;
   const std::string path = handed_;
   slot_.store(EMPTY, std::memory_order_release);
-  load(path.c_str());
+  if (!load(path.c_str()) && log_ && warning_) log_->printf(log_->handle, warning_, "%s\n", status().c_str());
 }
 
 bool CabinetPath::load(const char* path) { return ext_ && ext_->load(plugin_, path); }
 
-std::string CabinetPath::path() const {
-  if (!ext_) return {};
-  std::vector<char> text(ext_->path(plugin_, nullptr, 0) + 1);
-  ext_->path(plugin_, text.data(), static_cast<uint32_t>(text.size()));
-  return text.data();
+std::string CabinetPath::path() const { return ext_ ? text(ext_->path) : std::string(); }
+
+std::string CabinetPath::status() const { return ext_ ? text(ext_->status) : std::string(); }
+
+std::string CabinetPath::text(uint32_t(CLAP_ABI* read)(const clap_plugin_t*, char*, uint32_t)) const {
+  std::vector<char> out(read(plugin_, nullptr, 0) + 1);
+  read(plugin_, out.data(), static_cast<uint32_t>(out.size()));
+  return out.data();
 }
 
 namespace {

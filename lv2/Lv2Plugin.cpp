@@ -36,7 +36,8 @@ Lv2Plugin::Lv2Plugin(const Variant& variant, double sampleRate, const LV2_Featur
           [this] { mainThreadCall(); })),
       channels_(variant.channels),
       sampleRate_(sampleRate),
-      map_(featureTable(features, LV2_URID__map, &LV2_URID_Map::map)) {}
+      map_(featureTable(features, LV2_URID__map, &LV2_URID_Map::map)),
+      log_(featureTable(features, LV2_LOG__log, &LV2_Log_Log::printf)) {}
 
 bool Lv2Plugin::prepare() {
   entryAcquired_ = acquireOwnEntry();
@@ -62,7 +63,7 @@ bool Lv2Plugin::prepare() {
     chunkType_ = map_->map(map_->handle, LV2_ATOM__Chunk);
   }
   transport_.prepare(map_);
-  cabinet_.prepare(map_, clap_->plugin());
+  cabinet_.prepare(map_, clap_->plugin(), log_);
   return true;
 }
 

@@ -83,6 +83,7 @@ class Lv2Plugin final : public r318face::HostServices {
   const double sampleRate_;
   PortLayout layout_{0, 0};
   LV2_URID_Map* map_ = nullptr;
+  const LV2_Log_Log* log_ = nullptr;
   LV2_URID stateKey_ = 0, chunkType_ = 0;
 
   ControlPorts controls_;

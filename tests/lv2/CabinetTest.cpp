@@ -1,10 +1,14 @@
 // The cabinet response as a property LV2 hosts write: a patch:Set on the atom input loads the file off the audio
 // thread (the host's worker or our own thread), the state names the loaded file by its mapped path, and a path
-// that is no response, or a message that is no path, leaves the amplifier playing as it did.
+// that is no response, or a message that is no path, leaves the amplifier playing as it did (the first said in the
+// host's log).
 #include <lv2/atom/atom.h>
+#include <lv2/log/log.h>
 #include <lv2/state/state.h>
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +68,28 @@ std::string awaitPath(Lv2Instance& i) {
   return path;
 }
 
+// The host's log, as one text.
+struct Log {
+  std::string text;
+  LV2_Log_Log log{this,
+                  [](LV2_Log_Handle h, LV2_URID, const char* format, ...) {
+                    char line[1024];
+                    va_list args;
+                    va_start(args, format);
+                    const int n = std::vsnprintf(line, sizeof line, format, args);
+                    va_end(args);
+                    static_cast<Log*>(h)->text += line;
+                    return n;
+                  },
+                  [](LV2_Log_Handle h, LV2_URID, const char* format, va_list args) {
+                    char line[1024];
+                    const int n = std::vsnprintf(line, sizeof line, format, args);
+                    static_cast<Log*>(h)->text += line;
+                    return n;
+                  }};
+  LV2_Feature feature{LV2_LOG__log, &log};
+};
+
 }  // namespace
 
 TEST(CabinetResponse, PatchSetLoadsTheFileWithOrWithoutTheHostsWorker) {
@@ -93,14 +119,17 @@ TEST(CabinetResponse, WhatIsNoResponseLeavesTheAmplifierAsItWas) {
     LV2_URID type;
     LV2_URID property;
     bool terminated;
+    const char* logged;  // what the log says, "" for nothing
   };
+  const std::string notSound = files.write("short.wav", 0);
   const Case cases[] = {
-      {"a file that is not there", (files.dir / "none.wav").string(), urid(LV2_ATOM__Path), responseKey(), true},
-      {"a file that is no sound", (files.dir).string(), urid(LV2_ATOM__Path), responseKey(), true},
-      {"another property", file, urid(LV2_ATOM__Path), urid(LV2_ATOM__Path), true},
-      {"a value that is no path", file, urid(LV2_ATOM__Chunk), responseKey(), true},
-      {"a path without its end", file, urid(LV2_ATOM__Path), responseKey(), false},
-      {"a path longer than any", "/" + std::string(5000, 'a'), urid(LV2_ATOM__Path), responseKey(), true},
+      {"a file that is not there", (files.dir / "none.wav").string(), urid(LV2_ATOM__Path), responseKey(), true,
+       "none.wav: "},
+      {"a file that is no response", notSound, urid(LV2_ATOM__Path), responseKey(), true, "short.wav: "},
+      {"another property", file, urid(LV2_ATOM__Path), urid(LV2_ATOM__Path), true, ""},
+      {"a value that is no path", file, urid(LV2_ATOM__Chunk), responseKey(), true, ""},
+      {"a path without its end", file, urid(LV2_ATOM__Path), responseKey(), false, ""},
+      {"a path longer than any", "/" + std::string(5000, 'a'), urid(LV2_ATOM__Path), responseKey(), true, ""},
   };
   Lv2Instance reference(0);
   reference.activate();
@@ -108,12 +137,17 @@ TEST(CabinetResponse, WhatIsNoResponseLeavesTheAmplifierAsItWas) {
   const Signal expected = playChord(reference);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Lv2Instance lv2(0);
+    Log log;
+    Lv2Instance lv2(0, {.firstFeatures = {log.feature}});
     lv2.activate();
     lv2.sendPatchSet(c.property, c.type, c.text, c.terminated);
     lv2.run(64);
     EXPECT_EQ(rmsDifference(playChord(lv2), expected), 0.0);
     EXPECT_EQ(storedPath(lv2), "");
+    if (*c.logged)
+      EXPECT_EQ(log.text.rfind(c.logged, 0), 0u) << log.text;
+    else
+      EXPECT_EQ(log.text, "");
   }
 }
 
