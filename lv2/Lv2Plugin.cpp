@@ -36,7 +36,8 @@ Lv2Plugin::Lv2Plugin(const Variant& variant, double sampleRate, const LV2_Featur
           [this] { mainThreadCall(); })),
       channels_(variant.channels),
       sampleRate_(sampleRate),
-      map_(featureTable(features, LV2_URID__map, &LV2_URID_Map::map)) {}
+      map_(featureTable(features, LV2_URID__map, &LV2_URID_Map::map)),
+      log_(featureTable(features, LV2_LOG__log, &LV2_Log_Log::printf)) {}
 
 bool Lv2Plugin::prepare() {
   entryAcquired_ = acquireOwnEntry();
@@ -62,6 +63,7 @@ bool Lv2Plugin::prepare() {
     chunkType_ = map_->map(map_->handle, LV2_ATOM__Chunk);
   }
   transport_.prepare(map_);
+  cabinet_.prepare(map_, clap_->plugin(), log_);
   return true;
 }
 
@@ -124,6 +126,7 @@ void Lv2Plugin::run(uint32_t frames) noexcept {
   takeBypassPort();
   freeWheeling_ = freeWheelingPort_ && *freeWheelingPort_ > 0.5f;
   transport_.read(timePort_);
+  if (cabinet_.read(timePort_)) calls_->request();  // the file is loaded off the audio thread
   // A run of 0 frames still hands the plug-in its parameter changes.
   uint32_t done = 0;
   do {
@@ -186,21 +189,29 @@ void Lv2Plugin::silence(uint32_t frames) noexcept {
     if (out_[c]) std::fill_n(out_[c], frames, 0.0f);
 }
 
-LV2_State_Status Lv2Plugin::save(LV2_State_Store_Function store, LV2_State_Handle handle) {
+LV2_State_Status Lv2Plugin::save(LV2_State_Store_Function store, LV2_State_Handle handle,
+                                 const LV2_Feature* const* features) {
   if (!map_) return LV2_STATE_ERR_NO_FEATURE;
   std::lock_guard<std::mutex> lock(link_.mainThread);
   r318face::StateWriter bytes;
   if (!clap_->save(*bytes.clap())) return LV2_STATE_ERR_UNKNOWN;
-  return store(handle, stateKey_, bytes.data().data(), bytes.data().size(), chunkType_,
-               LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+  const LV2_State_Status status = store(handle, stateKey_, bytes.data().data(), bytes.data().size(), chunkType_,
+                                        LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+  return status == LV2_STATE_SUCCESS ? cabinet_.save(store, handle, features) : status;
 }
 
-LV2_State_Status Lv2Plugin::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle) {
+LV2_State_Status Lv2Plugin::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
+                                    const LV2_Feature* const* features) {
   if (!map_) return LV2_STATE_ERR_NO_FEATURE;
   std::size_t size = 0;
   uint32_t type = 0, flags = 0;
   const void* data = retrieve(handle, stateKey_, &size, &type, &flags);
-  if (!data) return LV2_STATE_SUCCESS;  // a state of port values only: the host restores those
+  if (!data) {
+    // A state of port values only (the host restores those), perhaps with the response's path of its own.
+    std::lock_guard<std::mutex> lock(link_.mainThread);
+    cabinet_.restore(retrieve, handle, features);
+    return LV2_STATE_SUCCESS;
+  }
   if (type != chunkType_) return LV2_STATE_ERR_BAD_TYPE;
   std::lock_guard<std::mutex> lock(link_.mainThread);
   r318face::StateReader bytes(data, size);
@@ -217,6 +228,7 @@ void Lv2Plugin::mainThreadCall() {
     calls_->request();
     return;
   }
+  cabinet_.apply();
   clap_->onMainThread();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // One LV2 plug-in instance: a CLAP instance made through the module's clap_entry, and what carries LV2's
 // calls over to CLAP's: parameter ports into events at the block's start, audio ports into buffers (long
-// runs in pieces), lv2:enabled into a click-free bypass, free-wheeling into the steady time of CLAP's process
-// call, state as the CLAP state bytes, and the plug-in's main-thread requests. LV2's instantiation threading class is
-// CLAP's main thread here.
+// runs in pieces), the cabinet response's path property into the plug-in's own extension, lv2:enabled into a click-free
+// bypass, free-wheeling into the steady time of CLAP's process call, state as the CLAP state bytes, and the plug-in's
+// main-thread requests. LV2's instantiation threading class is CLAP's main thread here.
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
@@ -17,6 +17,7 @@
 #include "face/ClapClient.h"
 #include "face/EventLists.h"
 #include "face/FaceHost.h"
+#include "lv2/CabinetPath.h"
 #include "lv2/ControlPorts.h"
 #include "lv2/EditorLink.h"
 #include "lv2/MainThreadCalls.h"
@@ -45,9 +46,11 @@ class Lv2Plugin final : public r318face::HostServices {
   void deactivate();
   // [audio-thread & active]
   void run(uint32_t frames) noexcept;
-  // [main-thread] The CLAP state bytes as one property; without urid:map there is nothing to store them as.
-  LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
-  LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+  // [main-thread] The CLAP state bytes as one property, and the cabinet response's path beside them; without
+  // urid:map there is nothing to store them as. `features` are the host's for this call.
+  LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle, const LV2_Feature* const* features);
+  LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
+                           const LV2_Feature* const* features);
   // [worker-thread] The host's work() for a main-thread request.
   void work() { mainThreadCall(); }
 
@@ -80,6 +83,7 @@ class Lv2Plugin final : public r318face::HostServices {
   const double sampleRate_;
   PortLayout layout_{0, 0};
   LV2_URID_Map* map_ = nullptr;
+  const LV2_Log_Log* log_ = nullptr;
   LV2_URID stateKey_ = 0, chunkType_ = 0;
 
   ControlPorts controls_;
@@ -89,7 +93,8 @@ class Lv2Plugin final : public r318face::HostServices {
   bool freeWheeling_ = false;  // audio thread: as the port said at the start of this run
   const LV2_Atom_Sequence* timePort_ = nullptr;
   TransportClock transport_;
-  float* in_[2] = {};  // the host's input, never written
+  CabinetPath cabinet_;  // patch:Set of the cabinet response on the time port
+  float* in_[2] = {};    // the host's input, never written
   float* out_[2] = {};
   uint32_t latency_ = 0;
   int64_t steadyTime_ = 0;

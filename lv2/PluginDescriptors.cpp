@@ -44,9 +44,9 @@ void cleanup(LV2_Handle h) { delete of(h); }
 
 // [main-thread]
 LV2_State_Status save(LV2_Handle h, LV2_State_Store_Function store, LV2_State_Handle handle, uint32_t,
-                      const LV2_Feature* const*) {
+                      const LV2_Feature* const* features) {
   try {
-    return of(h)->save(store, handle);
+    return of(h)->save(store, handle, features);
   } catch (...) {
     return LV2_STATE_ERR_UNKNOWN;
   }
@@ -54,9 +54,9 @@ LV2_State_Status save(LV2_Handle h, LV2_State_Store_Function store, LV2_State_Ha
 
 // [main-thread]
 LV2_State_Status restore(LV2_Handle h, LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle, uint32_t,
-                         const LV2_Feature* const*) {
+                         const LV2_Feature* const* features) {
   try {
-    return of(h)->restore(retrieve, handle);
+    return of(h)->restore(retrieve, handle, features);
   } catch (...) {
     return LV2_STATE_ERR_UNKNOWN;
   }

@@ -4,16 +4,13 @@
 #include <lv2/time/time.h>
 
 #include <cmath>
-#include <cstddef>
-#include <cstring>
 
 namespace r318lv2 {
 
 void TransportClock::prepare(LV2_URID_Map* map) noexcept {
   if (!map) return;
   auto id = [map](const char* uri) { return map->map(map->handle, uri); };
-  objectType_ = id(LV2_ATOM__Object);
-  blankType_ = id(LV2_ATOM__Blank);
+  types_.prepare(map);
   positionClass_ = id(LV2_TIME__Position);
   frameKey_ = id(LV2_TIME__frame);
   speedKey_ = id(LV2_TIME__speed);
@@ -21,38 +18,13 @@ void TransportClock::prepare(LV2_URID_Map* map) noexcept {
   intType_ = id(LV2_ATOM__Int);
   floatType_ = id(LV2_ATOM__Float);
   doubleType_ = id(LV2_ATOM__Double);
-  sequenceType_ = id(LV2_ATOM__Sequence);
-  beatTime_ = id(LV2_ATOM__beatTime);
 }
 
-// Hosts do not all align their atom buffers to 8 bytes, so every header is copied out before it is read, and a
-// position object is read from an aligned copy; a size that runs past the sequence ends the walk.
 void TransportClock::read(const LV2_Atom_Sequence* events) noexcept {
-  if (!events || !positionClass_) return;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(events);
-  LV2_Atom head;
-  std::memcpy(&head, bytes, sizeof head);
-  if (head.type != sequenceType_ || head.size < sizeof(LV2_Atom_Sequence_Body)) return;
-  LV2_Atom_Sequence_Body body;
-  std::memcpy(&body, bytes + sizeof head, sizeof body);
-  // Offsets in beats say nothing in frames; such an update is taken as the block's start.
-  const bool inFrames = body.unit != beatTime_;
-  const uint64_t end = sizeof(LV2_Atom) + uint64_t{head.size};
-  uint64_t at = sizeof(LV2_Atom_Sequence);
-  while (at + sizeof(LV2_Atom_Event) <= end) {
-    LV2_Atom_Event event;
-    std::memcpy(&event, bytes + at, sizeof event);
-    const uint64_t atomSize = sizeof(LV2_Atom) + uint64_t{event.body.size};
-    if (at + offsetof(LV2_Atom_Event, body) + atomSize > end) return;
-    const bool object = event.body.type == objectType_ || event.body.type == blankType_;
-    if (object && atomSize >= sizeof(LV2_Atom_Object) && atomSize <= sizeof objectCopy_) {
-      std::memcpy(objectCopy_, bytes + at + offsetof(LV2_Atom_Event, body), atomSize);
-      const auto* position = reinterpret_cast<const LV2_Atom_Object*>(objectCopy_);
-      if (position->body.otype == positionClass_)
-        take(position, inFrames && event.time.frames > 0 ? event.time.frames : 0);
-    }
-    at += sizeof(LV2_Atom_Event) + lv2_atom_pad_size(event.body.size);
-  }
+  if (!positionClass_) return;
+  forEachObject(events, types_, objectCopy_, [this](const LV2_Atom_Object* object, int64_t offset) {
+    if (object->body.otype == positionClass_) take(object, offset);
+  });
 }
 
 // A number of any of the atom types hosts write positions with; false for anything else.

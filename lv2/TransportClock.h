@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "lv2/AtomObjects.h"
+
 namespace r318lv2 {
 
 class TransportClock {
@@ -27,8 +29,9 @@ class TransportClock {
   void take(const LV2_Atom_Object* position, int64_t offset) noexcept;
   bool number(const LV2_Atom* atom, double& value) const noexcept;
 
-  LV2_URID objectType_ = 0, blankType_ = 0, positionClass_ = 0, frameKey_ = 0, speedKey_ = 0;
-  LV2_URID longType_ = 0, intType_ = 0, floatType_ = 0, doubleType_ = 0, sequenceType_ = 0, beatTime_ = 0;
+  AtomTypes types_;
+  LV2_URID positionClass_ = 0, frameKey_ = 0, speedKey_ = 0;
+  LV2_URID longType_ = 0, intType_ = 0, floatType_ = 0, doubleType_ = 0;
   bool known_ = false;
   double frame_ = 0.0;                       // transport frame at the current sample
   double speed_ = 0.0;                       // transport frames per audio frame

@@ -26,5 +26,7 @@ inline std::string pluginUri(const char* clapId, const Variant& v) { return uriU
 inline std::string editorUri(const char* clapId) { return uriUnder(clapId, "ui"); }
 // The one state property: the CLAP state bytes, as an atom:Chunk.
 inline std::string stateKeyUri(const char* clapId) { return uriUnder(clapId, "state"); }
+// The cabinet response file, a property hosts set with patch:Set and find in the state as a path.
+inline std::string cabinetResponseUri(const char* clapId) { return uriUnder(clapId, "cabinet-response"); }
 
 }  // namespace r318lv2

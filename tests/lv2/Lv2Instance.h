@@ -7,12 +7,14 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
+#include <lv2/patch/patch.h>
 #include <lv2/time/time.h>
 #include <lv2/worker/worker.h>
 
 #include <array>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "lv2/PortLayout.h"
@@ -129,6 +131,25 @@ class Lv2Instance {
     lv2_atom_forge_pop(&forge, &object);
     lv2_atom_forge_pop(&forge, &sequence);
   }
+  // A patch:Set of `property` to `text` (its terminating zero included unless `terminated` is false), an atom
+  // of `type`, for the next run, as a host sends one when a writable property changes.
+  void sendPatchSet(LV2_URID property, LV2_URID type, const std::string& text, bool terminated = true) {
+    UridMap& u = urids();
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init(&forge, u.lv2Map());
+    lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(time_.data()), sizeof time_);
+    LV2_Atom_Forge_Frame sequence, object;
+    lv2_atom_forge_sequence_head(&forge, &sequence, 0);
+    lv2_atom_forge_frame_time(&forge, 0);
+    lv2_atom_forge_object(&forge, &object, 0, u.map(LV2_PATCH__Set));
+    lv2_atom_forge_key(&forge, u.map(LV2_PATCH__property));
+    lv2_atom_forge_urid(&forge, property);
+    lv2_atom_forge_key(&forge, u.map(LV2_PATCH__value));
+    lv2_atom_forge_atom(&forge, static_cast<uint32_t>(text.size() + (terminated ? 1 : 0)), type);
+    lv2_atom_forge_write(&forge, text.c_str(), static_cast<uint32_t>(text.size() + (terminated ? 1 : 0)));
+    lv2_atom_forge_pop(&forge, &object);
+    lv2_atom_forge_pop(&forge, &sequence);
+  }
   // The buffer an audio port is connected to.
   uint32_t bufferOf(uint32_t port) const {
     return inPlace_ && port >= layout.audioOut(0) ? port - layout.channels : port;
@@ -158,7 +179,7 @@ class Lv2Instance {
   std::vector<const LV2_Feature*> features_;
   const LV2_Worker_Interface* worker_ = nullptr;
   bool active_ = false;
-  std::array<uint64_t, 32> time_{};  // 8-byte aligned, as atoms are
+  std::array<uint64_t, 1024> time_{};  // 8-byte aligned, as atoms are; room for a long path
 };
 
 // lilv's callback that reads port values for a state, by symbol, from an Lv2Instance's control buffers.

@@ -31,6 +31,7 @@ Stored save(const Lv2Instance& i, LV2_State_Status* status = nullptr) {
   Stored s;
   auto store = [](LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t type, uint32_t flags) {
     auto* out = static_cast<Stored*>(h);
+    if (key != stateKey()) return LV2_STATE_SUCCESS;  // the cabinet response's path, when one is loaded
     *out = {std::string(static_cast<const char*>(value), size), key, type, flags};
     return LV2_STATE_SUCCESS;
   };

@@ -9,6 +9,7 @@
 
 #include <clap/ext/gui.h>
 
+#include "clapcompat/CabinetResponse.h"
 #include "clapcompat/ClapCompat.h"
 #include "face/PresetIndex.h"
 #include "tools/host/r318host.h"
@@ -110,6 +111,7 @@ PluginFacts readFacts(const std::string& modulePath) {
   makeSymbolsUnique(facts.params);
   auto* gui = static_cast<const clap_plugin_gui_t*>(inst.extension(CLAP_EXT_GUI));
   facts.hasEditor = gui && gui->is_api_supported(inst.plugin(), CLAP_WINDOW_API_X11, false);
+  facts.hasCabinetResponse = inst.plugin()->get_extension(inst.plugin(), R318_EXT_CABINET_RESPONSE) != nullptr;
   facts.presets = presetsOf(module, inst, facts.params);
   return facts;
 }

@@ -33,6 +33,7 @@ struct PluginFacts {
   std::vector<std::string> features;
   std::vector<ParamFacts> params;    // in the order of the params extension, which is the order of the ports
   bool hasEditor = false;            // an X11 editor to embed
+  bool hasCabinetResponse = false;   // a cabinet response file to load, a property hosts can set
   std::vector<PresetFacts> presets;  // from the preset-discovery factory, loaded through "clap.preset-load"
 };
 

@@ -21,6 +21,7 @@ const char PREFIXES[] =
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
     "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix patch: <http://lv2plug.in/ns/ext/patch#> .\n"
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
@@ -125,11 +126,13 @@ std::string freeWheelingPort(const PortLayout& layout) {
          "    lv2:default 0 ;\n    lv2:minimum 0 ;\n    lv2:maximum 1\n  ]";
 }
 
-// Hosts send their transport position here: while it rolls, a late block is no pause.
-std::string timePort(const PortLayout& layout) {
+// Hosts send their transport position here (while it rolls, a late block is no pause), and the patch:Set
+// messages of the plug-in's writable properties: the port is the plug-in's control input.
+std::string timePort(const PortLayout& layout, bool patches) {
   return "[\n    a lv2:InputPort , atom:AtomPort ;\n    lv2:index " + std::to_string(layout.time()) +
-         " ;\n    lv2:symbol \"time\" ;\n    lv2:name \"Time\" ;\n"
-         "    atom:bufferType atom:Sequence ;\n    atom:supports time:Position ;\n"
+         " ;\n    lv2:symbol \"time\" ;\n    lv2:name \"Time\" ;\n" + "    atom:bufferType atom:Sequence ;\n" +
+         (patches ? "    atom:supports time:Position , patch:Message ;\n    lv2:designation lv2:control ;\n"
+                  : "    atom:supports time:Position ;\n") +
          "    lv2:portProperty lv2:connectionOptional\n  ]";
 }
 
@@ -153,7 +156,7 @@ std::string ports(const PluginFacts& facts, const PortLayout& layout) {
   out += " , " + enabledPort(layout) + " , " + latencyPort(layout);
   for (bool input : {true, false})
     for (uint32_t c = 0; c < layout.channels; ++c) out += " , " + audioPort(input, c, layout);
-  out += " , " + freeWheelingPort(layout) + " , " + timePort(layout);
+  out += " , " + freeWheelingPort(layout) + " , " + timePort(layout, facts.hasCabinetResponse);
   for (uint32_t i = layout.lead(); i < layout.params; ++i) out += " , " + paramPort(facts.params[i], layout.param(i));
   return out;
 }
@@ -192,8 +195,10 @@ std::string plugin(const PluginFacts& facts, const Variant& v) {
     << "  lv2:microVersion " << micro << " ;\n"
     << "  lv2:optionalFeature " << iriList(r318lv2::PLUGIN_OPTIONAL_FEATURES) << " ;\n"
     << "  lv2:extensionData " << iriList(r318lv2::PLUGIN_EXTENSION_DATA) << " ;\n"
-    << (facts.hasEditor ? "  ui:ui " + iri(r318lv2::editorUri(facts.id.c_str())) + " ;\n" : "") << "  lv2:port "
-    << ports(facts, layout) << " .\n\n";
+    << (facts.hasEditor ? "  ui:ui " + iri(r318lv2::editorUri(facts.id.c_str())) + " ;\n" : "")
+    << (facts.hasCabinetResponse ? "  patch:writable " + iri(r318lv2::cabinetResponseUri(facts.id.c_str())) + " ;\n"
+                                 : "")
+    << "  lv2:port " << ports(facts, layout) << " .\n\n";
   return t.str();
 }
 
@@ -201,6 +206,14 @@ std::string project(const PluginFacts& facts) {
   return iri(r318lv2::projectUri(facts.id.c_str())) + "\n  a doap:Project ;\n  doap:name " + quoted(facts.name) +
          " ;\n  doap:license " + iri(LICENSE_URI) + " ;\n  doap:maintainer [ foaf:name " + quoted(facts.vendor) +
          " ] .\n\n";
+}
+
+// The response file: hosts offer a file chooser for it and keep its path in the state.
+std::string cabinetResponse(const PluginFacts& facts) {
+  return iri(r318lv2::cabinetResponseUri(facts.id.c_str())) +
+         "\n  a lv2:Parameter ;\n  rdfs:label \"Cabinet response\" ;\n"
+         "  rdfs:comment \"A sound file with the impulse response of a loudspeaker cabinet, played in place of the "
+         "built-in model.\" ;\n  rdfs:range atom:Path .\n\n";
 }
 
 std::string editor(const PluginFacts& facts) {
@@ -249,6 +262,7 @@ std::string manifestTurtle(const PluginFacts& facts, const BundleFiles& files) {
 
 std::string descriptionTurtle(const PluginFacts& facts) {
   std::string out = PREFIXES + project(facts);
+  if (facts.hasCabinetResponse) out += cabinetResponse(facts);
   for (const Variant& v : r318lv2::VARIANTS) out += plugin(facts, v);
   return facts.hasEditor ? out + editor(facts) : out;
 }
