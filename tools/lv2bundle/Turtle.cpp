@@ -211,7 +211,7 @@ std::string project(const PluginFacts& facts) {
 // The response file: hosts offer a file chooser for it and keep its path in the state.
 std::string cabinetResponse(const PluginFacts& facts) {
   return iri(r318lv2::cabinetResponseUri(facts.id.c_str())) +
-         "\n  a lv2:Parameter ;\n  rdfs:label \"Cabinet response\" ;\n"
+         "\n  a lv2:Parameter ;\n  rdfs:label \"Cabinet response file\" ;\n"
          "  rdfs:comment \"A sound file with the impulse response of a loudspeaker cabinet, played in place of the "
          "built-in model.\" ;\n  rdfs:range atom:Path .\n\n";
 }
