@@ -61,6 +61,10 @@ struct Gui {
   std::function<PresetList()> listPresets;
   std::function<void(int)> loadPreset;
   std::function<PresetState()> readPreset;
+  // Saves the held values as a new user preset; the reason when it could not, else empty. Without it the row
+  // has no Save button.
+  std::function<std::string()> savePreset;
+  std::string saveError;
   bool menuOpen = false;
   std::vector<PresetEntry> menuEntries;  // the list the open menu shows
   int menuCurrent = -1;

@@ -76,6 +76,8 @@ const char* playerWords(int id) {
       return "click for the list of presets; \"changed\" shows once you moved a control since it loaded";
     case ID_PRESET_NEXT:
       return "loads the next preset: the factory presets, then yours";
+    case ID_PRESET_SAVE:
+      return "keeps the sound as a new preset of yours, \"My preset\" and a number";
     default:
       return nullptr;
   }

@@ -192,6 +192,8 @@ bool Gui::press(int button, double x, double y, double seconds) {
   if (const int element = hitPresetRow(x, y); element >= 0) {
     if (element == ID_PRESET_NAME)
       openPresetMenu();
+    else if (element == ID_PRESET_SAVE)
+      saveError = savePreset();
     else
       stepPreset(element == ID_PRESET_NEXT ? +1 : -1);
     return true;

@@ -78,6 +78,7 @@ int Gui::hitPresetRow(double x, double y) const {
   if (lx >= PREV_X0 && lx <= PREV_X1) return ID_PRESET_PREV;
   if (lx >= NAME_X0 && lx <= NAME_X1) return ID_PRESET_NAME;
   if (lx >= NEXT_X0 && lx <= NEXT_X1) return ID_PRESET_NEXT;
+  if (savePreset && lx >= SAVE_X0 && lx <= SAVE_X1) return ID_PRESET_SAVE;
   return -1;
 }
 
@@ -140,6 +141,10 @@ void Gui::drawPresetRow(cairo_t* cr) {
   cairo_fill(cr);
   button(cr, NEXT_X0, NEXT_X1, hover == ID_PRESET_NEXT);
   text(cr, ">", (NEXT_X0 + NEXT_X1) / 2, baseline, Align::Centre, {14, Weight::Bold}, ROW_TEXT);
+  if (!savePreset) return;
+  button(cr, SAVE_X0, SAVE_X1, hover == ID_PRESET_SAVE);
+  text(cr, "SAVE", (SAVE_X0 + SAVE_X1) / 2, baseline, Align::Centre, {12, Weight::Bold},
+       saveError.empty() ? ROW_TEXT : Rgb{255, 59, 42});
 }
 
 void Gui::drawPresetMenu(cairo_t* cr) {

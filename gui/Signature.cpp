@@ -39,7 +39,7 @@ std::string Gui::signature() const {
   key.append("%d|%d|%d|%d|%d|%d|%d", processing ? 1 : 0, osShown, draggedKnob, hover, helpVisible ? 1 : 0, width,
              tenths);
   const PresetState preset = readPreset ? readPreset() : PresetState{};
-  key.append("|%d|%d|%d|", preset.changed ? 1 : 0, menuOpen ? 1 : 0, menuHover);
+  key.append("|%d|%d|%d|%d|", preset.changed ? 1 : 0, menuOpen ? 1 : 0, menuHover, saveError.empty() ? 0 : 1);
   return std::string(key.text, key.length) + preset.name + "|" + (readStatus ? readStatus() : std::string());
 }
 

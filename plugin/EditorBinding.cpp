@@ -1,5 +1,6 @@
 // An editor bound to its instance: the callables it reads and writes through, what the timer copies into it,
 // and its teardown with the instance.
+#include <algorithm>
 #include <cmath>
 
 #include "amp/Setting.h"
@@ -9,6 +10,8 @@
 #include "gui/Xsafe.h"
 #include "plugin/Editor.h"
 #include "plugin/Plugin.h"
+#include "plugin/UserPresetFile.h"
+#include "plugin/UserPresetSave.h"
 
 namespace r318 {
 
@@ -47,6 +50,19 @@ r318gui::Gui* bindEditor(Plugin& p) {
     double values[NUM_PARAMS];
     for (int id = 0; id < NUM_PARAMS; ++id) values[id] = p.value(id);
     return r318gui::PresetState{p.loadedPreset.name, presetChanged(p.loadedPreset, values)};
+  };
+  gui->savePreset = [&p]() -> std::string {
+    double values[NUM_PARAMS];
+    for (int id = 0; id < NUM_PARAMS; ++id) values[id] = p.value(id);
+    std::string path, name, error;
+    if (!saveNewUserPreset(userPresetFolder(), values, path, name, error)) return error;
+    LoadedPreset& loaded = p.loadedPreset;  // the row now shows the new preset, unchanged
+    loaded.kind = CLAP_PRESET_DISCOVERY_LOCATION_FILE;
+    loaded.location = path;
+    loaded.key.clear();
+    loaded.name = name;
+    std::copy(values, values + NUM_PARAMS, loaded.values);
+    return {};
   };
   gui->computeCurves = [&p](std::vector<double>& now, std::vector<double>& ref) {
     p.editor.plot.curves(p.sampleRate, p.wantedOversampling(), p.target(), p.value(P_SPEAKER) > 0.5, now, ref);

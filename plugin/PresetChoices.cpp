@@ -2,6 +2,7 @@
 #include "plugin/PresetChoices.h"
 
 #include <dirent.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,8 @@ std::vector<std::string> presetFiles(const std::string& folder) {
   while (const dirent* entry = ::readdir(dir))
     if (entry->d_name[0] != '.' && hasPresetExtension(entry->d_name)) files.push_back(entry->d_name);
   ::closedir(dir);
-  std::sort(files.begin(), files.end());
+  std::sort(files.begin(), files.end(),
+            [](const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) < 0; });
   return files;
 }
 

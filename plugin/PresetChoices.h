@@ -1,7 +1,7 @@
 #pragma once
 // The presets the editor offers and the one an instance last loaded: the factory bank in its table order, then
-// the user folder's files by file name, and the values the loaded preset set, so that the editor can tell when
-// the sound has been changed since. [main-thread]
+// the user folder's files by file name (in any case), and the values the loaded preset set, so that the editor
+// can tell when the sound has been changed since. [main-thread]
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -43,6 +43,7 @@ std::vector<Element> everyElement() {
   all.push_back({ID_PRESET_PREV, false, (PREV_X0 + PREV_X1) / 2, rowY});
   all.push_back({ID_PRESET_NAME, false, 300, rowY});
   all.push_back({ID_PRESET_NEXT, false, (NEXT_X0 + NEXT_X1) / 2, rowY});
+  all.push_back({ID_PRESET_SAVE, false, (SAVE_X0 + SAVE_X1) / 2, rowY});
   return all;
 }
 
@@ -52,6 +53,7 @@ struct Editor {
   Editor() {
     gui.width = DEFAULT_WIDTH;
     gui.getParam = [this](int i) { return values[i]; };
+    gui.savePreset = [] { return std::string(); };
   }
   // Moves the pointer onto the element; the window point of a panel or lower-area point.
   void pointAt(const Element& e) {

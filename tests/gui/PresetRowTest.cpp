@@ -93,7 +93,7 @@ TEST(PresetRow, MenuHoverFollowsTheEntries) {
 TEST(PresetRow, ChangedMarkAndMenuAreDrawn) {
   Row row;
   row.state = {"Clean", false};
-  const double markX = NAME_X1 - 60, markY = (ROW_Y0 + ROW_Y1) / 2;
+  const double markX = NAME_X1 - 60;
   auto marked = [&](const Frame& f) {
     for (double x = markX - 30; x < markX + 30; x += 0.5)
       for (double y = ROW_Y0 + 4; y < ROW_Y1 - 4; y += 0.5)

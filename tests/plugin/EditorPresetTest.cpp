@@ -92,5 +92,44 @@ TEST_F(EditorPresets, MenuChoiceLoadsThePresetOfItsLine) {
   EXPECT_EQ(host.presetsLoaded.load(), 1);
 }
 
+TEST_F(EditorPresets, SaveWritesTheNextFreeUserPresetAndShowsIt) {
+  gui->stepPreset(+1);
+  gui->setKnob(0, gui->knobVal(0) + 1);
+  const double volume = value(P_A_VOLUME);
+  const double save = lowerX((r318gui::SAVE_X0 + r318gui::SAVE_X1) / 2);
+  const double row = lowerY((r318gui::ROW_Y0 + r318gui::ROW_Y1) / 2);
+  ASSERT_TRUE(gui->press(1, save, row, 0));
+  EXPECT_EQ(gui->saveError, "");
+  EXPECT_EQ(shownName(), "My preset 1");
+  EXPECT_FALSE(gui->readPreset().changed);
+  gui->press(1, save, row, 10);
+  EXPECT_EQ(shownName(), "My preset 2");
+
+  const std::filesystem::path presets = folder.data / "r318" / "presets";
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(presets))
+    files += entry.path().filename().string()[0] != '.';
+  EXPECT_EQ(files, 5) << "the two saved next to the three there were, and no temporary file left";
+  const r318gui::PresetList list = gui->listPresets();
+  EXPECT_EQ(list.current, factory + 2) << "the user presets by file name, in any case: mine, My preset 1, 2";
+
+  set(P_A_VOLUME, 0);
+  EXPECT_TRUE(gui->readPreset().changed);
+  gui->stepPreset(-1);
+  EXPECT_EQ(shownName(), "My preset 1");
+  EXPECT_EQ(value(P_A_VOLUME), volume);
+  EXPECT_FALSE(gui->readPreset().changed);
+}
+
+TEST_F(EditorPresets, SaveWithoutAFolderShowsWhy) {
+  ::setenv("XDG_DATA_HOME", "/proc/none", 1);
+  gui->press(1, lowerX((r318gui::SAVE_X0 + r318gui::SAVE_X1) / 2), lowerY((r318gui::ROW_Y0 + r318gui::ROW_Y1) / 2), 0);
+  EXPECT_NE(gui->saveError, "");
+  EXPECT_EQ(shownName(), "");
+  gui->hover = r318gui::ID_PRESET_SAVE;
+  gui->helpVisible = true;
+  EXPECT_NE(gui->helpText().find("failed"), std::string::npos) << gui->helpText();
+}
+
 }  // namespace
 }  // namespace r318::test
