@@ -153,7 +153,7 @@ void Gui::drawPresetMenu(cairo_t* cr) {
   const double right = MENU_X0 + menuColumns(lines) * MENU_COLUMN_WIDTH + MENU_PAD;
   const double bottom = PLOT_TOP + MENU_PAD + MENU_ROWS * MENU_LINE + MENU_PAD;
   roundedRect(cr, MENU_X0, PLOT_TOP, right, bottom, 4);
-  setRgb(cr, MENU_BACK, 0.97);
+  setRgb(cr, MENU_BACK);
   cairo_fill_preserve(cr);
   setRgb(cr, ROW_EDGE);
   cairo_set_line_width(cr, 1);
