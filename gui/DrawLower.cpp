@@ -68,10 +68,14 @@ void Gui::drawLower(cairo_t* cr, const Snapshot& p) {
   drawOutputMeter(cr);
   drawLowerKnobs(cr, p);
   drawReferenceLine(cr, p);
+  drawPresetRow(cr);
 
+  cairo_save(cr);
   cairo_translate(cr, 0, PLOT_TOP);
   schedulePlot();
   drawPlot(cr, p);
+  cairo_restore(cr);
+  drawPresetMenu(cr);
   cairo_restore(cr);
 }
 

@@ -16,6 +16,20 @@ typedef union _XEvent XEvent;
 
 namespace r318gui {
 
+// A preset the row can load, as the plug-in lists it: the factory bank first, then the user's presets.
+struct PresetEntry {
+  std::string name, category;
+};
+struct PresetList {
+  std::vector<PresetEntry> entries;
+  int current = -1;  // the entry loaded last, -1 when none of them
+};
+// What the row shows: the loaded preset's name (empty before any) and whether a value differs from it since.
+struct PresetState {
+  std::string name;
+  bool changed = false;
+};
+
 struct Gui {
   Display* dpy = nullptr;
   unsigned long window = 0;
@@ -42,6 +56,19 @@ struct Gui {
   std::string plotKey;
   double plotTime = 0;
   bool plotPending = false;
+  // The preset row (gui/PresetRow.cpp): the plug-in's list, read afresh for each step and menu, and a load of
+  // one of the entries of the list read last.
+  std::function<PresetList()> listPresets;
+  std::function<void(int)> loadPreset;
+  std::function<PresetState()> readPreset;
+  // Saves the held values as a new user preset; the reason when it could not, else empty. Without it the row
+  // has no Save button.
+  std::function<std::string()> savePreset;
+  std::string saveError;
+  bool menuOpen = false;
+  std::vector<PresetEntry> menuEntries;  // the list the open menu shows
+  int menuCurrent = -1;
+  int menuHover = -1;
   int draggedKnob = -1;
   double dragY = 0;
   double dragValue = 0;
@@ -110,6 +137,21 @@ struct Gui {
   bool motion(double x, double y);
   bool leave();
 
+  // Preset row: loads the entry `direction` (+1 next, -1 previous) steps from the loaded one, wrapping; with
+  // none loaded, next takes the first and previous the last.
+  void stepPreset(int direction);
+  // Element of the preset row under a window point (ID_PRESET_*), or -1.
+  int hitPresetRow(double x, double y) const;
+  // Opens the preset menu over the plot / closes it.
+  void openPresetMenu();
+  void closePresetMenu();
+  // Entry of the open menu under a window point, or -1.
+  int hitPresetMenu(double x, double y) const;
+  // A click while the menu is open: a choice loads and closes it, anywhere else closes it.
+  void pressPresetMenu(double x, double y);
+  // A key of the window by its X keysym; Escape closes the menu. True when the frame changed.
+  bool key(unsigned long keysym);
+
   // The one-line help for the dragged or hovered element, empty when none is wanted.
   std::string helpText() const;
 
@@ -133,6 +175,8 @@ struct Gui {
   void drawReferenceLine(cairo_t* cr, const Snapshot& p);
   void schedulePlot();
   void drawPlot(cairo_t* cr, const Snapshot& p);
+  void drawPresetRow(cairo_t* cr);
+  void drawPresetMenu(cairo_t* cr);
 };
 
 // The embedded front-panel picture as an RGB24 surface, or null when it is missing or cannot be decoded.

@@ -68,6 +68,13 @@ std::string Gui::helpText() const {
     char value[96];
     referenceText(getParam(pid::INPUT_REF) > 0.5, peakDb, value, sizeof value);
     std::snprintf(line, sizeof line, "INPUT REFERENCE %s", value);
+  } else if (id == ID_PRESET_SAVE) {
+    std::snprintf(line, sizeof line, "SAVE%s%.100s", saveError.empty() ? "" : ": failed, ", saveError.c_str());
+  } else if (id >= ID_PRESET_PREV && id <= ID_PRESET_NEXT) {
+    const PresetState preset = readPreset ? readPreset() : PresetState{};
+    static constexpr const char* NAMES[3] = {"PREVIOUS PRESET", "PRESET", "NEXT PRESET"};
+    std::snprintf(line, sizeof line, "%s: %.60s%s", NAMES[id - ID_PRESET_PREV],
+                  preset.name.empty() ? "none loaded" : preset.name.c_str(), preset.changed ? ", changed" : "");
   }
   std::string help = line;
   const char* words = playerWords(id);

@@ -70,6 +70,14 @@ const char* playerWords(int id) {
       return "the level leaving the plug-in; the light stays on a moment after it went over full scale";
     case ID_REFERENCE:
       return "INPUT counts from your loudest peak so far; click to forget it";
+    case ID_PRESET_PREV:
+      return "loads the preset before this one: the factory presets, then yours";
+    case ID_PRESET_NAME:
+      return "click for the list of presets; \"changed\" shows once you moved a control since it loaded";
+    case ID_PRESET_NEXT:
+      return "loads the next preset: the factory presets, then yours";
+    case ID_PRESET_SAVE:
+      return "keeps the sound as a new preset of yours, \"My preset\" and a number";
     default:
       return nullptr;
   }

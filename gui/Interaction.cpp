@@ -70,6 +70,7 @@ int Gui::hitLower(double x, double y) const {
     for (int k = 0; k < N_SWITCHES; ++k)
       if (SWITCH_PARAM[k] == column) return ID_SWITCH + k;
   if (hitReferenceLine(x, y)) return ID_REFERENCE;
+  if (const int element = hitPresetRow(x, y); element >= 0) return element;
   const auto [lx, ly] = toLower(x, y);
   if (lx >= CLIP_X0 - 4 && lx <= LOWER_WIDTH && ly >= CLIP_Y0 - 2 && ly <= STRIP_HEIGHT) return ID_OUTPUT_METER;
   if (lx >= METER_X0 && lx <= METER_X1 && ly >= METER_Y0 - 3) {
@@ -147,6 +148,10 @@ void Gui::moveSwitch(int param, int direction) {
 }
 
 bool Gui::press(int button, double x, double y, double seconds) {
+  if (menuOpen) {
+    if (button == 1 || button == 3) pressPresetMenu(x, y);
+    return true;
+  }
   if (button == 4 || button == 5) {
     const int knob = hitKnob(x, y);
     const int column = knob < 0 ? hitColumn(x, y) : -1;
@@ -184,6 +189,15 @@ bool Gui::press(int button, double x, double y, double seconds) {
     clickPanel(element);
     return true;
   }
+  if (const int element = hitPresetRow(x, y); element >= 0) {
+    if (element == ID_PRESET_NAME)
+      openPresetMenu();
+    else if (element == ID_PRESET_SAVE)
+      saveError = savePreset();
+    else
+      stepPreset(element == ID_PRESET_NEXT ? +1 : -1);
+    return true;
+  }
   if (const int column = hitColumn(x, y); column >= 0) {
     if (threePositions(column))
       moveSwitch(column, toLower(x, y).y < 88 ? -1 : +1);
@@ -207,6 +221,12 @@ bool Gui::motion(double x, double y) {
     const double perPixel = draggedKnob < N_KNOBS ? 0.04 / panelScale(width) : 0.05 / lowerScale(width);
     setKnob(draggedKnob, dragValue + (dragY - y) * perPixel);
     return true;
+  }
+  if (menuOpen) {
+    const int entry = hitPresetMenu(x, y);
+    const bool changed = entry != menuHover;
+    menuHover = entry;
+    return changed;
   }
   int over = hitKnob(x, y);
   if (over < 0) over = hitPanel(x, y);

@@ -24,6 +24,17 @@ constexpr double ROW_HEIGHT = 40;
 constexpr double PRESET_X0 = 16, PRESET_X1 = 640;
 constexpr double CABINET_X0 = 660, CABINET_X1 = 1184;
 
+// The preset row's parts: previous, the name (which opens the menu), next, the changed mark inside the name's
+// box, and save; all from ROW_Y0 to ROW_Y1.
+constexpr double ROW_Y0 = ROW_TOP + 8, ROW_Y1 = ROW_TOP + 32;
+constexpr double PREV_X0 = PRESET_X0, PREV_X1 = 48;
+constexpr double NAME_X0 = 54, NAME_X1 = 470;
+constexpr double NEXT_X0 = 476, NEXT_X1 = 508;
+constexpr double SAVE_X0 = 560, SAVE_X1 = PRESET_X1;
+// The preset menu: columns of entries under their category headings, over the plot from its top left.
+constexpr double MENU_X0 = PRESET_X0, MENU_COLUMN_WIDTH = 220, MENU_LINE = 15, MENU_PAD = 6;
+constexpr int MENU_ROWS = 16;
+
 constexpr double PLOT_TOP = ROW_TOP + ROW_HEIGHT;
 constexpr double PLOT_HEIGHT = LOWER_HEIGHT - PLOT_TOP;
 // 1240 x 644 by default: with a host's title bar and frame it fits a 1366 x 768 laptop screen.
@@ -38,7 +49,8 @@ inline double panelScale(double width) { return width / DESIGN_WIDTH; }
 inline double lowerScale(double width) { return width / LOWER_WIDTH; }
 
 // Element ids: panel knobs 0..12, pull switches 20 + k, channel switch, jacks, the power lamp, lower knobs,
-// lever switches (in the strip's order), drive meter rows, the output meter and the input-reference line.
+// lever switches (in the strip's order), drive meter rows, the output meter and the input-reference line, the
+// preset row's parts; 100 and on are free.
 constexpr int N_KNOBS = 13;
 constexpr int ID_PULL = 20;
 constexpr int ID_CHANNEL = 40;
@@ -54,6 +66,10 @@ constexpr int N_METERS = 6;
 constexpr int ID_METER = 70;
 constexpr int ID_OUTPUT_METER = 80;
 constexpr int ID_REFERENCE = 81;
+constexpr int ID_PRESET_PREV = 90;
+constexpr int ID_PRESET_NAME = 91;
+constexpr int ID_PRESET_NEXT = 92;
+constexpr int ID_PRESET_SAVE = 93;
 
 struct KnobPos {
   double x, y, r;

@@ -31,13 +31,20 @@ void Gui::pump() {
 
 bool Gui::handle(const XEvent& event) {
   switch (event.type) {
-    case ButtonPress:
-      return press(static_cast<int>(event.xbutton.button), event.xbutton.x, event.xbutton.y,
-                   event.xbutton.time / 1000.0);
+    case ButtonPress: {
+      const bool wasOpen = menuOpen;
+      const bool changed =
+          press(static_cast<int>(event.xbutton.button), event.xbutton.x, event.xbutton.y, event.xbutton.time / 1000.0);
+      // The open menu takes the keyboard, so that Escape reaches it.
+      if (menuOpen && !wasOpen && dpy && window) XSetInputFocus(dpy, window, RevertToParent, event.xbutton.time);
+      return changed;
+    }
     case ButtonRelease:
       return release(static_cast<int>(event.xbutton.button));
     case MotionNotify:
       return motion(event.xmotion.x, event.xmotion.y);
+    case KeyPress:
+      return key(XLookupKeysym(const_cast<XKeyEvent*>(&event.xkey), 0));
     case LeaveNotify:
       return leave();
     case Expose:

@@ -38,7 +38,9 @@ std::string Gui::signature() const {
         std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count() * 10);
   key.append("%d|%d|%d|%d|%d|%d|%d", processing ? 1 : 0, osShown, draggedKnob, hover, helpVisible ? 1 : 0, width,
              tenths);
-  return std::string(key.text, key.length) + (readStatus ? readStatus() : std::string());
+  const PresetState preset = readPreset ? readPreset() : PresetState{};
+  key.append("|%d|%d|%d|%d|", preset.changed ? 1 : 0, menuOpen ? 1 : 0, menuHover, saveError.empty() ? 0 : 1);
+  return std::string(key.text, key.length) + preset.name + "|" + (readStatus ? readStatus() : std::string());
 }
 
 }  // namespace r318gui

@@ -19,8 +19,8 @@ void Gui::openWindow(Display* display, unsigned long parentWindow, int w, int h)
 
   XSetWindowAttributes attributes{};
   attributes.background_pixmap = None;
-  attributes.event_mask =
-      ButtonPressMask | ButtonReleaseMask | PointerMotionMask | LeaveWindowMask | ExposureMask | StructureNotifyMask;
+  attributes.event_mask = ButtonPressMask | ButtonReleaseMask | KeyPressMask | PointerMotionMask | LeaveWindowMask |
+                          ExposureMask | StructureNotifyMask;
   window = XCreateWindow(dpy, into, 0, 0, std::max(w, 1), std::max(h, 1), 0, CopyFromParent, InputOutput,
                          CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
   surface = cairo_xlib_surface_create(dpy, window, DefaultVisual(dpy, screen), w, h);

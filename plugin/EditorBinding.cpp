@@ -1,5 +1,6 @@
 // An editor bound to its instance: the callables it reads and writes through, what the timer copies into it,
 // and its teardown with the instance.
+#include <algorithm>
 #include <cmath>
 
 #include "amp/Setting.h"
@@ -9,6 +10,8 @@
 #include "gui/Xsafe.h"
 #include "plugin/Editor.h"
 #include "plugin/Plugin.h"
+#include "plugin/UserPresetFile.h"
+#include "plugin/UserPresetSave.h"
 
 namespace r318 {
 
@@ -26,6 +29,41 @@ r318gui::Gui* bindEditor(Plugin& p) {
       open = -1;
   };
   gui->resetPeak = [&p] { p.resetPeak(); };
+  gui->listPresets = [&p] {
+    std::vector<PresetChoice>& choices = p.editor.presetChoices;
+    choices = presetChoices();
+    r318gui::PresetList list;
+    for (const PresetChoice& c : choices) {
+      if (isLoaded(p.loadedPreset, c)) list.current = static_cast<int>(list.entries.size());
+      list.entries.push_back({c.name, c.category});
+    }
+    return list;
+  };
+  gui->loadPreset = [&p](int index) {
+    const std::vector<PresetChoice>& choices = p.editor.presetChoices;
+    if (index < 0 || index >= static_cast<int>(choices.size())) return;
+    const PresetChoice c = choices[index];  // a copy: the load may run host callbacks
+    loadPresetAndTell(p, c.kind, c.location.empty() ? nullptr : c.location.c_str(),
+                      c.key.empty() ? nullptr : c.key.c_str());
+  };
+  gui->readPreset = [&p] {
+    double values[NUM_PARAMS];
+    for (int id = 0; id < NUM_PARAMS; ++id) values[id] = p.value(id);
+    return r318gui::PresetState{p.loadedPreset.name, presetChanged(p.loadedPreset, values)};
+  };
+  gui->savePreset = [&p]() -> std::string {
+    double values[NUM_PARAMS];
+    for (int id = 0; id < NUM_PARAMS; ++id) values[id] = p.value(id);
+    std::string path, name, error;
+    if (!saveNewUserPreset(userPresetFolder(), values, path, name, error)) return error;
+    LoadedPreset& loaded = p.loadedPreset;  // the row now shows the new preset, unchanged
+    loaded.kind = CLAP_PRESET_DISCOVERY_LOCATION_FILE;
+    loaded.location = path;
+    loaded.key.clear();
+    loaded.name = name;
+    std::copy(values, values + NUM_PARAMS, loaded.values);
+    return {};
+  };
   gui->computeCurves = [&p](std::vector<double>& now, std::vector<double>& ref) {
     p.editor.plot.curves(p.sampleRate, p.wantedOversampling(), p.target(), p.value(P_SPEAKER) > 0.5, now, ref);
   };

@@ -5,11 +5,13 @@
 // only tries it, so a tick never waits for an entry point that is calling back into the host.
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <clap/id.h>
 
 #include "gui/Layout.h"
 #include "plugin/PlotJob.h"
+#include "plugin/PresetChoices.h"
 
 struct _XDisplay;  // Xlib's Display
 
@@ -31,6 +33,7 @@ struct EditorSide {
   int statusTicks = 0;
   int openGesture = -1;  // the parameter the editor holds in a gesture (a drag), -1 when none
   PlotJob plot;
+  std::vector<PresetChoice> presetChoices;  // the list the editor read last; its loads name entries of it
 };
 
 }  // namespace r318

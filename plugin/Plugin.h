@@ -20,6 +20,7 @@
 #include "plugin/CabinetSide.h"
 #include "plugin/EditorSide.h"
 #include "plugin/Params.h"
+#include "plugin/PresetChoices.h"
 #include "plugin/SpscRing.h"
 
 namespace r318 {
@@ -126,6 +127,8 @@ struct Plugin {
   EditsToHost edits;
   // --- editor [main-thread]: used by the editor glue alone, which reaches the rest through the entry points below
   EditorSide editor;
+  // --- the preset loaded last and the values it set [main-thread]: the editor's preset row shows it
+  LoadedPreset loadedPreset;
 
   explicit Plugin(const clap_host_t* host);
   ~Plugin();
@@ -168,6 +171,9 @@ void announceValues(const Plugin& p);
 // Loads the preset a discovery provider names (location kind, location, load key): the held parameters change,
 // the host is asked to rescan their values. False, with the reason in `error`, when it cannot. [main-thread]
 bool loadPreset(Plugin& p, uint32_t kind, const char* location, const char* key, std::string& error);
+// The preset-load extension's load: loadPreset, then the host's preset-load callbacks hear how it went (loaded,
+// or on_error with the reason). The editor loads through it too. [main-thread]
+bool loadPresetAndTell(Plugin& p, uint32_t kind, const char* location, const char* key);
 // Takes over a rebuilt amplifier pair: fade out, swap, fade in. [audio-thread & active]
 void handOver(Plugin& p);
 // At the first block, takes the standby pair of the wanted factor at once and retires the others.

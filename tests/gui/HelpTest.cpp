@@ -39,6 +39,11 @@ std::vector<Element> everyElement() {
   for (int i = 0; i < N_METERS; ++i) all.push_back({ID_METER + i, false, 720, METER_Y0 + METER_PITCH * i + 6});
   all.push_back({ID_OUTPUT_METER, false, 1170, 90});
   all.push_back({ID_REFERENCE, false, REFERENCE_X, 145});
+  const double rowY = (ROW_Y0 + ROW_Y1) / 2;
+  all.push_back({ID_PRESET_PREV, false, (PREV_X0 + PREV_X1) / 2, rowY});
+  all.push_back({ID_PRESET_NAME, false, 300, rowY});
+  all.push_back({ID_PRESET_NEXT, false, (NEXT_X0 + NEXT_X1) / 2, rowY});
+  all.push_back({ID_PRESET_SAVE, false, (SAVE_X0 + SAVE_X1) / 2, rowY});
   return all;
 }
 
@@ -48,6 +53,7 @@ struct Editor {
   Editor() {
     gui.width = DEFAULT_WIDTH;
     gui.getParam = [this](int i) { return values[i]; };
+    gui.savePreset = [] { return std::string(); };
   }
   // Moves the pointer onto the element; the window point of a panel or lower-area point.
   void pointAt(const Element& e) {
