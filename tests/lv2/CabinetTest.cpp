@@ -69,26 +69,30 @@ std::string awaitPath(Lv2Instance& i) {
 }
 
 // The host's log, as one text.
+struct Log;
+int logVprintf(LV2_Log_Handle h, LV2_URID, const char* format, va_list args);
+
+// A variadic function: g++ does not turn a variadic lambda into a function pointer.
+int logPrintf(LV2_Log_Handle h, LV2_URID type, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int n = logVprintf(h, type, format, args);
+  va_end(args);
+  return n;
+}
+
 struct Log {
   std::string text;
-  LV2_Log_Log log{this,
-                  [](LV2_Log_Handle h, LV2_URID, const char* format, ...) {
-                    char line[1024];
-                    va_list args;
-                    va_start(args, format);
-                    const int n = std::vsnprintf(line, sizeof line, format, args);
-                    va_end(args);
-                    static_cast<Log*>(h)->text += line;
-                    return n;
-                  },
-                  [](LV2_Log_Handle h, LV2_URID, const char* format, va_list args) {
-                    char line[1024];
-                    const int n = std::vsnprintf(line, sizeof line, format, args);
-                    static_cast<Log*>(h)->text += line;
-                    return n;
-                  }};
+  LV2_Log_Log log{this, logPrintf, logVprintf};
   LV2_Feature feature{LV2_LOG__log, &log};
 };
+
+int logVprintf(LV2_Log_Handle h, LV2_URID, const char* format, va_list args) {
+  char line[1024];
+  const int n = std::vsnprintf(line, sizeof line, format, args);
+  static_cast<Log*>(h)->text += line;
+  return n;
+}
 
 }  // namespace
 
