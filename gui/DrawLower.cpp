@@ -13,13 +13,8 @@ namespace r318gui {
 
 namespace {
 
-constexpr Rgb TEXT_BRIGHT{220, 222, 226};
-constexpr Rgb TEXT_VALUE{207, 209, 214};
-constexpr Rgb TEXT_LABEL{154, 158, 166};
-constexpr Rgb TEXT_DIM{94, 98, 106};
 constexpr Rgb GREEN{62, 194, 90};
 constexpr Rgb AMBER{232, 178, 60};
-constexpr Rgb RED{255, 59, 42};
 
 int threeWay(double v) { return static_cast<int>(std::clamp(std::lround(v), 0L, 2L)); }
 
@@ -96,7 +91,7 @@ void Gui::drawMeters(cairo_t* cr, const Snapshot& p) {
     const double v = drive[i];
     const double f = std::min(v / row.fullScale, 1.0);
     const bool red = isRed(i, v);
-    if (processing && active) fillRect(cr, 656, y + 1, 118 * f, 11, red ? RED : v > row.amber ? AMBER : GREEN);
+    if (processing && active) fillRect(cr, 656, y + 1, 118 * f, 11, red ? WARNING_RED : v > row.amber ? AMBER : GREEN);
     fillRect(cr, 656 + 118 * (row.mark / row.fullScale) - 0.5, y, 1, 13, {255, 255, 255}, 0.45);
 
     char value[32];
@@ -113,7 +108,7 @@ void Gui::drawMeters(cairo_t* cr, const Snapshot& p) {
 void Gui::drawOutputMeter(cairo_t* cr) {
   const bool clip = output.clipLit();
   roundedRect(cr, CLIP_X0, CLIP_Y0, CLIP_X1, CLIP_Y1, 3);
-  setRgb(cr, clip ? RED : Rgb{58, 24, 22});
+  setRgb(cr, clip ? WARNING_RED : Rgb{58, 24, 22});
   cairo_fill(cr);
   text(cr, "CLIP", (CLIP_X0 + CLIP_X1) / 2, CLIP_Y1 - 3, Align::Centre, {10, Weight::Bold},
        clip ? Rgb{20, 10, 8} : Rgb{128, 70, 64});
@@ -127,7 +122,7 @@ void Gui::drawOutputMeter(cairo_t* cr) {
   cairo_stroke(cr);
   if (processing && OutputMeter::scaleOf(output.level) > 0) {
     const double top = std::min(yOf(output.level), OUT_METER_BOTTOM - 1);
-    const Rgb colour = output.level > 1.0 ? RED : output.level > 0.5 ? AMBER : GREEN;
+    const Rgb colour = output.level > 1.0 ? WARNING_RED : output.level > 0.5 ? AMBER : GREEN;
     fillRect(cr, OUT_METER_X0 + 1, top, OUT_METER_X1 - OUT_METER_X0 - 2, OUT_METER_BOTTOM - 1 - top, colour);
     if (output.held > 0)
       fillRect(cr, OUT_METER_X0 + 1, yOf(output.held) - 1, OUT_METER_X1 - OUT_METER_X0 - 2, 2, TEXT_BRIGHT);

@@ -15,10 +15,8 @@ namespace {
 
 constexpr double LN_1000 = 6.907755278982137;
 constexpr double LEFT = 58, RIGHT = 1182, TOP = 36, BOTTOM = PLOT_HEIGHT - 36;
-constexpr Rgb LABEL{154, 158, 166};
 constexpr Rgb LEGEND{200, 204, 212};
 constexpr Rgb CURRENT{77, 163, 255};
-constexpr Rgb REFERENCE{141, 145, 154};
 
 double steadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -63,19 +61,19 @@ void drawGrid(cairo_t* cr, const Range& r) {
     line(cr, LEFT, r.y(v), RIGHT, r.y(v), zero ? Rgb{90, 94, 102} : Rgb{42, 45, 51}, 1);
     char label[16];
     std::snprintf(label, sizeof label, zero ? "0" : "%+.0f", v);
-    text(cr, label, 50, r.y(v) + 4, Align::Right, {12}, LABEL);
+    text(cr, label, 50, r.y(v) + 4, Align::Right, {12}, TEXT_LABEL);
   }
   static constexpr double MAJOR[] = {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000};
   static constexpr const char* NAMES[] = {"20", "50", "100", "200", "500", "1k", "2k", "5k", "10k", "20k"};
   for (int i = 0; i < 10; ++i) {
     line(cr, xOf(MAJOR[i]), TOP, xOf(MAJOR[i]), BOTTOM, {58, 62, 70}, 1);
-    text(cr, NAMES[i], xOf(MAJOR[i]), BOTTOM + 17, Align::Centre, {12}, LABEL);
+    text(cr, NAMES[i], xOf(MAJOR[i]), BOTTOM + 17, Align::Centre, {12}, TEXT_LABEL);
   }
-  text(cr, "Hz", 620, BOTTOM + 33, Align::Centre, {12}, LABEL);
+  text(cr, "Hz", 620, BOTTOM + 33, Align::Centre, {12}, TEXT_LABEL);
   cairo_save(cr);
   cairo_translate(cr, 18, (TOP + BOTTOM) / 2);
   cairo_rotate(cr, -M_PI / 2);
-  text(cr, "dB", 0, 4, Align::Centre, {12}, LABEL);
+  text(cr, "dB", 0, 4, Align::Centre, {12}, TEXT_LABEL);
   cairo_restore(cr);
 }
 
@@ -95,7 +93,7 @@ void drawLegend(cairo_t* cr, bool channelB) {
   text(cr, CUR, x0 + 38, 22, Align::Left, {12}, LEGEND);
   const double dash[] = {8, 6};
   cairo_set_dash(cr, dash, 2, 0);
-  line(cr, x1 - 38, 18, x1 - 8, 18, REFERENCE, 2);
+  line(cr, x1 - 38, 18, x1 - 8, 18, TEXT_MUTED, 2);
   cairo_set_dash(cr, nullptr, 0, 0);
   text(cr, REF, x1, 22, Align::Left, {12}, LEGEND);
 }
@@ -157,7 +155,7 @@ void Gui::drawPlot(cairo_t* cr, const Snapshot& p) {
     const double dash[] = {8, 6};
     cairo_set_dash(cr, dash, 2, 0);
     tracePath(cr, curveRef, r);
-    setRgb(cr, REFERENCE);
+    setRgb(cr, TEXT_MUTED);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);

@@ -9,6 +9,13 @@ struct Rgb {
 };
 
 constexpr Rgb HIGHLIGHT{255, 211, 77};
+// The lower area's text, from the brightest to the faintest.
+constexpr Rgb TEXT_BRIGHT{220, 222, 226};
+constexpr Rgb TEXT_VALUE{207, 209, 214};
+constexpr Rgb TEXT_LABEL{154, 158, 166};
+constexpr Rgb TEXT_MUTED{141, 145, 154};
+constexpr Rgb TEXT_DIM{94, 98, 106};
+constexpr Rgb WARNING_RED{255, 59, 42};
 
 void setRgb(cairo_t* cr, Rgb c, double alpha = 1.0);
 void fillRect(cairo_t* cr, double x, double y, double w, double h, Rgb c, double alpha = 1.0);

@@ -14,10 +14,7 @@ namespace {
 
 constexpr Rgb ROW_BOX{38, 41, 47};
 constexpr Rgb ROW_EDGE{70, 74, 82};
-constexpr Rgb ROW_TEXT{220, 222, 226};
-constexpr Rgb ROW_DIM{141, 145, 154};
 constexpr Rgb MENU_BACK{30, 32, 37};
-constexpr Rgb MENU_HEADING{154, 158, 166};
 
 constexpr int MAX_MENU_COLUMNS = static_cast<int>((LOWER_WIDTH - 2 * MENU_X0) / MENU_COLUMN_WIDTH);
 
@@ -123,28 +120,28 @@ void Gui::drawPresetRow(cairo_t* cr) {
   const PresetState state = readPreset ? readPreset() : PresetState{};
   const double baseline = ROW_Y1 - 7;
   button(cr, PREV_X0, PREV_X1, hover == ID_PRESET_PREV);
-  text(cr, "<", (PREV_X0 + PREV_X1) / 2, baseline, Align::Centre, {14, Weight::Bold}, ROW_TEXT);
+  text(cr, "<", (PREV_X0 + PREV_X1) / 2, baseline, Align::Centre, {14, Weight::Bold}, TEXT_BRIGHT);
   button(cr, NAME_X0, NAME_X1, hover == ID_PRESET_NAME || menuOpen);
   const bool none = state.name.empty();
   cairo_save(cr);
   cairo_rectangle(cr, NAME_X0 + 4, ROW_Y0, NAME_X1 - NAME_X0 - 84, ROW_Y1 - ROW_Y0);
   cairo_clip(cr);
   text(cr, none ? "No preset" : state.name.c_str(), NAME_X0 + 10, baseline, Align::Left, {13},
-       none ? ROW_DIM : ROW_TEXT);
+       none ? TEXT_MUTED : TEXT_BRIGHT);
   cairo_restore(cr);
   if (state.changed) text(cr, "* changed", NAME_X1 - 28, baseline, Align::Right, {12}, HIGHLIGHT);
   cairo_move_to(cr, NAME_X1 - 20, baseline - 7);  // the menu's triangle
   cairo_rel_line_to(cr, 10, 0);
   cairo_rel_line_to(cr, -5, 6);
   cairo_close_path(cr);
-  setRgb(cr, ROW_DIM);
+  setRgb(cr, TEXT_MUTED);
   cairo_fill(cr);
   button(cr, NEXT_X0, NEXT_X1, hover == ID_PRESET_NEXT);
-  text(cr, ">", (NEXT_X0 + NEXT_X1) / 2, baseline, Align::Centre, {14, Weight::Bold}, ROW_TEXT);
+  text(cr, ">", (NEXT_X0 + NEXT_X1) / 2, baseline, Align::Centre, {14, Weight::Bold}, TEXT_BRIGHT);
   if (!savePreset) return;
   button(cr, SAVE_X0, SAVE_X1, hover == ID_PRESET_SAVE);
   text(cr, "SAVE", (SAVE_X0 + SAVE_X1) / 2, baseline, Align::Centre, {12, Weight::Bold},
-       saveError.empty() ? ROW_TEXT : Rgb{255, 59, 42});
+       saveError.empty() ? TEXT_BRIGHT : WARNING_RED);
 }
 
 void Gui::drawPresetMenu(cairo_t* cr) {
@@ -159,7 +156,7 @@ void Gui::drawPresetMenu(cairo_t* cr) {
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
   if (menuEntries.empty()) {
-    text(cr, "No presets", MENU_X0 + MENU_PAD, PLOT_TOP + MENU_PAD + 11, Align::Left, {12}, MENU_HEADING);
+    text(cr, "No presets", MENU_X0 + MENU_PAD, PLOT_TOP + MENU_PAD + 11, Align::Left, {12}, TEXT_LABEL);
     return;
   }
   for (const MenuLine& line : lines) {
@@ -171,10 +168,10 @@ void Gui::drawPresetMenu(cairo_t* cr) {
       cairo_rectangle(cr, x, top, MENU_COLUMN_WIDTH - MENU_PAD, MENU_LINE);
       cairo_clip(cr);
       text(cr, menuEntries[line.entry].name.c_str(), x + 10, baseline, Align::Left,
-           {12, current ? Weight::Bold : Weight::Normal}, current ? HIGHLIGHT : ROW_TEXT);
+           {12, current ? Weight::Bold : Weight::Normal}, current ? HIGHLIGHT : TEXT_BRIGHT);
       cairo_restore(cr);
     } else {
-      text(cr, line.heading->c_str(), x, baseline, Align::Left, {11, Weight::Bold}, MENU_HEADING);
+      text(cr, line.heading->c_str(), x, baseline, Align::Left, {11, Weight::Bold}, TEXT_LABEL);
     }
   }
 }

@@ -101,7 +101,7 @@ void drawLeverTilted(cairo_t* cr, double x, double tip, double d) {
 void toggle(cairo_t* cr, double x, int selected, const char* title, std::span<const char* const> labels,
             const char* caption) {
   const int positions = static_cast<int>(labels.size());
-  if (title) text(cr, title, x, 40, Align::Centre, {14, Weight::Bold}, {220, 222, 226});
+  if (title) text(cr, title, x, 40, Align::Centre, {14, Weight::Bold}, TEXT_BRIGHT);
   drawSlot(cr, x);
   for (int j = 0; j < positions; ++j)
     fillCircle(cr, x + 13, 61 + slotY(j, positions), 2, j == selected ? SELECTED : Rgb{80, 83, 90});
@@ -117,7 +117,7 @@ void toggle(cairo_t* cr, double x, int selected, const char* title, std::span<co
     text(cr, labels[j], x + 24, 66 + slotY(j, positions), Align::Left, {12.5, on ? Weight::Bold : Weight::Normal},
          on ? SELECTED : Rgb{141, 145, 154});
   }
-  if (caption) text(cr, caption, x, 144, Align::Centre, {12}, {154, 158, 166});
+  if (caption) text(cr, caption, x, 144, Align::Centre, {12}, TEXT_LABEL);
 }
 
 }  // namespace r318gui
