@@ -113,17 +113,24 @@ class Lv2Instance {
     for (uint32_t c = 0; c < layout.channels; ++c)
       std::copy_n(audio[bufferOf(layout.audioOut(c))].begin(), n, out[c].begin() + pos);
   }
+  // A sequence on the atom input holding one object of `type` at frame 0; the caller writes its properties and pops
+  // both frames.
+  void beginEvent(LV2_Atom_Forge& forge, LV2_Atom_Forge_Frame& sequence, LV2_Atom_Forge_Frame& object,
+                  const char* type) {
+    UridMap& u = urids();
+    lv2_atom_forge_init(&forge, u.lv2Map());
+    lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(time_.data()), sizeof time_);
+    lv2_atom_forge_sequence_head(&forge, &sequence, 0);
+    lv2_atom_forge_frame_time(&forge, 0);
+    lv2_atom_forge_object(&forge, &object, 0, u.map(type));
+  }
   // A time:Position with the transport's frame and speed for the next run, as a host sends one when its
   // transport starts, stops or jumps.
   void sendPosition(int64_t frame, float speed) {
     UridMap& u = urids();
     LV2_Atom_Forge forge;
-    lv2_atom_forge_init(&forge, u.lv2Map());
-    lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(time_.data()), sizeof time_);
     LV2_Atom_Forge_Frame sequence, object;
-    lv2_atom_forge_sequence_head(&forge, &sequence, 0);
-    lv2_atom_forge_frame_time(&forge, 0);
-    lv2_atom_forge_object(&forge, &object, 0, u.map(LV2_TIME__Position));
+    beginEvent(forge, sequence, object, LV2_TIME__Position);
     lv2_atom_forge_key(&forge, u.map(LV2_TIME__frame));
     lv2_atom_forge_long(&forge, frame);
     lv2_atom_forge_key(&forge, u.map(LV2_TIME__speed));
@@ -136,12 +143,8 @@ class Lv2Instance {
   void sendPatchSet(LV2_URID property, LV2_URID type, const std::string& text, bool terminated = true) {
     UridMap& u = urids();
     LV2_Atom_Forge forge;
-    lv2_atom_forge_init(&forge, u.lv2Map());
-    lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(time_.data()), sizeof time_);
     LV2_Atom_Forge_Frame sequence, object;
-    lv2_atom_forge_sequence_head(&forge, &sequence, 0);
-    lv2_atom_forge_frame_time(&forge, 0);
-    lv2_atom_forge_object(&forge, &object, 0, u.map(LV2_PATCH__Set));
+    beginEvent(forge, sequence, object, LV2_PATCH__Set);
     lv2_atom_forge_key(&forge, u.map(LV2_PATCH__property));
     lv2_atom_forge_urid(&forge, property);
     lv2_atom_forge_key(&forge, u.map(LV2_PATCH__value));
